@@ -1,0 +1,82 @@
+#pragma once
+// The base of one intermediate-file export: which target product the file is for, which version of the
+// source accounting application is installed, the link settings kept in "Shosei.ini" between runs,
+// the choices the wizard collects, and the two header nodes SYSTEM and BASIC. The product's own data
+// node is written by the derived class.
+#include "core/Date.h"
+#include "export/XmlSaveDoc.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace shosei {
+
+// An error of the export that the user is meant to see: a fixed Japanese message, the place where it
+// arose and a code (1 aggregation failed, 2 empty print name, 6 inconsistent statement of changes in
+// net assets, 256 no BASIC layout for the prefix).
+class EDataExportError : public std::runtime_error {
+public:
+    EDataExportError(const std::string& message, int code, std::string place = {})
+        : std::runtime_error(message), code_(code), place_(std::move(place)) {}
+    int Code() const { return code_; }
+    const std::string& Place() const { return place_; }
+
+private:
+    int code_;
+    std::string place_;
+};
+
+class TComDataExport {
+public:
+    TComDataExport(int callerParam, std::string fileName);
+    virtual ~TComDataExport();
+    TComDataExport(const TComDataExport&) = delete;
+    TComDataExport& operator=(const TComDataExport&) = delete;
+
+    void LoadIniSettings();
+    // Throws EFileError when Shosei.ini can't be written.
+    void SaveIniSettings();
+
+    void SetSystemNode(TXmlSaveDoc& doc) const;
+    void SetBasicNode(TXmlSaveDoc& doc) const;
+    virtual void SetDataNode(TXmlSaveDoc& doc) = 0;
+
+    // Registration, fixed by the constructor.
+    std::string iniFolder;
+    std::string ProductCaption, TargetName, KindCode, GyoumuPrefix;
+    int formatVersion = 1;
+    int CallerParam = 0;
+    int FunctionId = 3;
+    std::string ConnectedProgramVer, ProgramName, ProgramVer, requiredVersion;
+    int dataSelectClass = 1;
+    std::string dataVerMajor;
+
+    // Choices collected by the wizard.
+    std::string CompanyName;
+    int fiscalTerm = 0;
+    TDate periodFrom, periodTo;
+    int closingDay = 99;
+    std::string LastDataName;
+    int startCell = 0, endCell = 0, lastCell = 0;
+    int taxMode = 0;  // 0 tax included, 1 tax excluded
+    int dataType = 0; // 1 corporation, 2 individual, 3 medical corporation
+    std::string ExportFileName;
+
+    std::string ShoseiIniFileName() const;
+    // The Shosei.ini section of a link kind ("RC" -> "RENKETUNOUZEI"); empty for an unknown kind.
+    static std::string SectionOfKind(const std::string& kindCode);
+
+protected:
+    // True when the file name came from the command line: it is then neither replaced by nor stored
+    // as the file name used last.
+    bool fileNameFromCaller_ = false;
+    // The registry value of the installed source application's entry; empty when not registered.
+    static std::string ReadProductInfo(const std::string& valueName);
+};
+
+// The text without half-width and full-width spaces.
+std::string RemoveSpaces(const std::string& text);
+// True when the text, upper-cased, is "TRUE".
+bool IsTrueText(const std::string& text);
+
+} // namespace shosei

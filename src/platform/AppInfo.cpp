@@ -1,0 +1,122 @@
+#include "platform/AppInfo.h"
+
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+#include <cctype>
+
+namespace shosei {
+
+std::string ExpandNumberPlaceholder(const std::string& pattern, int number) {
+    size_t pos = 0;
+    while ((pos = pattern.find('%', pos)) != std::string::npos) {
+        size_t i = pos + 1;
+        if (i < pattern.size() && pattern[i] == '%') {
+            pos = i + 1;
+            continue;
+        }
+        bool zeroPad = false;
+        if (i < pattern.size() && (pattern[i] == '.' || pattern[i] == '0')) {
+            zeroPad = true;
+            ++i;
+        }
+        size_t width = 0;
+        while (i < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i])))
+            width = width * 10 + static_cast<size_t>(pattern[i++] - '0');
+        if (i < pattern.size() && pattern[i] == 'd') {
+            std::string digits = std::to_string(number);
+            if (zeroPad && digits.size() < width) digits.insert(0, width - digits.size(), '0');
+            else if (!zeroPad && digits.size() < width) digits.insert(0, width - digits.size(), ' ');
+            return pattern.substr(0, pos) + digits + pattern.substr(i + 1);
+        }
+        pos = i;
+    }
+    return pattern;
+}
+
+int ReadAppInfo(const std::string& fileName, TAppInfoRec& rec) {
+    if (!FileExists(fileName)) return 0;
+    try {
+        TIniFile ini(fileName);
+        rec.oem = ini.ReadString("Application", "OEM");
+        if (rec.oem.empty()) return -1;
+        auto text = [&](const char* section, const char* key) { return ini.ReadString(section, key); };
+        auto number = [&](const char* section, const char* key, int def) { return ini.ReadInteger(section, key, def); };
+
+        rec.since = text("Application", "Since");
+        rec.regKey = text("Application", "RegKey");
+        rec.subAppName = text("Application", "SubAppName");
+        rec.subRegKey = text("Application", "SubRegKey");
+        rec.verMajorDiff = number("Application", "VerMajorDiff", 0);
+        rec.verMinorDiff = number("Application", "VerMinorDiff", 0);
+        rec.verRevDiff = number("Application", "VerRevDiff", 0);
+        rec.verTest = text("Application", "VerTest");
+        rec.vuvadareBlind = number("Application", "VuvadareBlind", 0);
+        rec.otherApp = text("Application", "OtherApp");
+
+        rec.companyName = text("Company", "Name");
+        rec.companyZipCode = text("Company", "ZipCode");
+        rec.companyAddr = text("Company", "Addr");
+        rec.companyTel = text("Company", "TEL");
+        rec.companyFax = text("Company", "FAX");
+        rec.companyMail = text("Company", "Mail");
+        rec.companyUrl = text("Company", "URL");
+
+        rec.appName = text("Zaimu", "AppName");
+        rec.appTitle = text("Zaimu", "AppTitle");
+        rec.appTitleCl = text("Zaimu", "AppTitle_CL");
+        rec.zaimuRegKey = text("Zaimu", "RegKey");
+        rec.homeDir = text("Zaimu", "HomeDir");
+        rec.shareDir = text("Zaimu", "ShareDir");
+        rec.serverDir = text("Zaimu", "ServerDir");
+        rec.serverTempDir = text("Zaimu", "ServerTempDir");
+        rec.dataDefFile = text("Zaimu", "DataDefFile");
+        rec.dataFile = text("Zaimu", "DataFile");
+        rec.dataBackupFile = text("Zaimu", "DataBackupFile");
+        rec.dataInitFile = text("Zaimu", "DataInitFile");
+        rec.dataIniFile = text("Zaimu", "DataIniFile");
+        rec.dataListCnt = number("Zaimu", "DataListCnt", 120);
+        rec.initFileNames.clear();
+        for (int n : {11, 21, 22, 23, 31}) rec.initFileNames.push_back(ExpandNumberPlaceholder(rec.dataInitFile, n));
+
+        rec.reruvuAppTitle = text("REruvu", "AppTitle");
+        rec.reruvuDataDir = text("REruvu", "DataDir");
+        rec.reruvuWriteDirFmt = text("REruvu", "WriteDirFmt");
+
+        rec.kyuuyoAppTitle = text("Kyuuyo", "AppTitle");
+        rec.kyuuyoRegKey = text("Kyuuyo", "RegKey");
+        rec.kyuuyoHomeDir = text("Kyuuyo", "HomeDir");
+
+        rec.vuvadareAppTitle = text("Vuvadare", "AppTitle");
+        rec.vuvadareRegKey = text("Vuvadare", "RegKey");
+        rec.vuvadareDataDir = text("Vuvadare", "DataDir");
+        rec.vuvadareDataBackupFile = text("Vuvadare", "DataBackupFile");
+
+        rec.menuDataCon = text("Menu", "DataCon");
+        rec.menuDataCon01 = text("Menu", "DataCon01");
+        rec.menuDataCon02 = text("Menu", "DataCon02");
+        rec.menuDataCon03 = text("Menu", "DataCon03");
+        rec.menuSubDataCon = text("Menu", "SubDataCon");
+        rec.menuSubDataCon01 = text("Menu", "SubDataCon01");
+
+        rec.defaultDbUser = text("Database", "DefaultUser");
+        rec.defaultDbPassword = text("Database", "DefaultPassword");
+        return 1;
+    } catch (const std::exception&) {
+        return -10;
+    }
+}
+
+TAppInfoRec& ProductInfo() {
+    static TAppInfoRec rec;
+    return rec;
+}
+
+namespace {
+bool oemEdition = false;
+}
+
+bool IsOemEdition() { return oemEdition; }
+void SetOemEdition(bool oem) { oemEdition = oem; }
+
+} // namespace shosei

@@ -1,0 +1,35 @@
+#pragma once
+// Process-wide application settings: the folders of the installation, the connection settings and the
+// operator. Filled at start-up and by the logon and data selection; read everywhere else. Folder values
+// never end with "/".
+#include <string>
+
+namespace shosei {
+
+struct TAppSettings {
+    std::string programFolder;      // folder of the running executable
+    std::string installRoot;        // parent of the program folder
+    std::string printFolder, helpFolder, sqlFolder;
+    std::string appDataFolder;      // all-users application data + HomeDir
+    std::string iniFolder, logFolder, appTempFolder;
+    std::string documentDataFolder; // documents + HomeDir
+    std::string temporaryFolder;    // private working folder (see PrivateTempFolder)
+    std::string systemDirectory;
+    std::string settingsFile;       // application data folder + AppName + ".ini"
+    std::string systemFolder;       // folder of the system database
+    std::string userDataFolder;     // folder of the selected data set
+    std::string hostName;
+    std::string dbUser, dbPassword; // never logged or shown
+    std::string computerName, userName;
+    bool goGlobal = false;
+    bool group = false;
+    int groupId = 10000;
+    int connectionKind = 0; // 0 local, 1 server, 2 SBC
+    int opCode = 0;
+    std::string opName;
+    std::string displayName;
+};
+
+TAppSettings& AppSettings();
+
+} // namespace shosei

@@ -1,0 +1,79 @@
+#include "platform/CallerChannel.h"
+
+#include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
+
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace shosei {
+namespace {
+
+bool FillAddress(const std::string& path, sockaddr_un& addr) {
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+} // namespace
+
+std::string CallerSocketPath(int64_t handle) {
+    std::string folder = RuntimeFolder();
+    if (folder.empty()) return {};
+    return JoinPath(folder, "caller-" + std::to_string(handle) + ".sock");
+}
+
+bool SendToCaller(int64_t handle, const std::string& text) {
+    if (handle == 0) return false;
+    sockaddr_un addr{};
+    if (!FillAddress(CallerSocketPath(handle), addr)) return false;
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    ssize_t sent = ::sendto(fd, text.data(), text.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr),
+                            sizeof addr);
+    ::close(fd);
+    return sent == static_cast<ssize_t>(text.size());
+}
+
+void DisableCallerWindow(int64_t handle) { SendToCaller(handle, "disable"); }
+void EnableCallerWindow(int64_t handle) { SendToCaller(handle, "enable"); }
+void BringCallerToFront(int64_t handle) { SendToCaller(handle, "foreground"); }
+void PostCallerMessage(int64_t handle, uint32_t msg, int32_t wparam, int32_t lparam) {
+    SendToCaller(handle, "post " + std::to_string(msg) + " " + std::to_string(wparam) + " " + std::to_string(lparam));
+}
+
+TCallerListener::TCallerListener(int64_t handle) : path_(CallerSocketPath(handle)) {
+    sockaddr_un addr{};
+    if (!FillAddress(path_, addr)) return;
+    ::unlink(path_.c_str());
+    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+TCallerListener::~TCallerListener() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+}
+
+std::optional<std::string> TCallerListener::Receive(int timeoutMs) {
+    if (fd_ < 0) return std::nullopt;
+    pollfd pfd{fd_, POLLIN, 0};
+    if (::poll(&pfd, 1, timeoutMs) <= 0) return std::nullopt;
+    char buf[512];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n < 0) return std::nullopt;
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+} // namespace shosei

@@ -1,0 +1,213 @@
+#include "platform/IniFile.h"
+
+#include "core/Cp932.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+
+#include <climits>
+#include <string_view>
+
+namespace shosei {
+namespace {
+
+bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// ASCII-only case folding that steps over double-byte characters, whose second byte may look like a
+// Latin letter.
+std::string FoldCase(std::string_view cp932) {
+    std::string out(cp932);
+    for (size_t i = 0; i < out.size(); ++i) {
+        auto b = static_cast<unsigned char>(out[i]);
+        if (IsLeadByte(b)) {
+            ++i;
+        } else if (b >= 'A' && b <= 'Z') {
+            out[i] = static_cast<char>(b - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The section name of a header line "[name]", or nothing for other lines.
+std::optional<std::string> HeaderName(std::string_view line) {
+    line = Trim(line);
+    if (line.size() < 2 || line.front() != '[') return std::nullopt;
+    size_t close = line.rfind(']');
+    if (close == std::string_view::npos || close == 0) return std::nullopt;
+    return std::string(Trim(line.substr(1, close - 1)));
+}
+
+std::string Encode(const std::string& utf8) { return ToCp932(utf8); }
+
+} // namespace
+
+TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
+    std::string bytes;
+    if (!FileExists(path_)) return;
+    if (!ReadWholeFile(path_, bytes)) throw EFileError("設定ファイルを読み込めません: " + path_);
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t nl = bytes.find('\n', pos);
+        Line line;
+        if (nl == std::string::npos) {
+            line.text = bytes.substr(pos);
+            pos = bytes.size();
+        } else {
+            size_t end = nl;
+            if (end > pos && bytes[end - 1] == '\r') {
+                --end;
+                line.ending = "\r\n";
+            } else {
+                line.ending = "\n";
+            }
+            line.text = bytes.substr(pos, end - pos);
+            pos = nl + 1;
+        }
+        lines_.push_back(std::move(line));
+    }
+}
+
+std::optional<size_t> TIniFile::FindSection(const std::string& sectionCp932) const {
+    const std::string wanted = FoldCase(sectionCp932);
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        auto name = HeaderName(lines_[i].text);
+        if (name && FoldCase(*name) == wanted) return i;
+    }
+    return std::nullopt;
+}
+
+size_t TIniFile::SectionEnd(size_t header) const {
+    size_t i = header + 1;
+    while (i < lines_.size() && !HeaderName(lines_[i].text)) ++i;
+    return i;
+}
+
+std::vector<TIniFile::Entry> TIniFile::Entries(size_t header) const {
+    std::vector<Entry> entries;
+    const size_t end = SectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i) {
+        std::string_view text = Trim(lines_[i].text);
+        if (text.empty() || text.front() == ';') continue;
+        size_t eq = text.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view value = Trim(text.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        entries.push_back({i, std::string(Trim(text.substr(0, eq))), std::string(value)});
+    }
+    return entries;
+}
+
+std::optional<TIniFile::Entry> TIniFile::FindEntry(const std::string& section, const std::string& key) const {
+    auto header = FindSection(Encode(section));
+    if (!header) return std::nullopt;
+    const std::string wanted = FoldCase(Encode(key));
+    for (auto& entry : Entries(*header))
+        if (FoldCase(entry.name) == wanted) return entry;
+    return std::nullopt;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+    auto entry = FindEntry(section, key);
+    return entry ? FromCp932(entry->value) : def;
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
+    std::string text = ReadString(section, key);
+    if (text.empty()) return def;
+    try {
+        size_t used = 0;
+        long long value = std::stoll(text, &used, 10);
+        if (used != text.size() || value < INT32_MIN || value > INT32_MAX) return def;
+        return static_cast<int>(value);
+    } catch (const std::exception&) {
+        return def;
+    }
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool TIniFile::SectionExists(const std::string& section) const { return FindSection(Encode(section)).has_value(); }
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
+    return FindEntry(section, key).has_value();
+}
+
+std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
+    std::vector<std::string> names;
+    if (auto header = FindSection(Encode(section)))
+        for (auto& entry : Entries(*header)) names.push_back(FromCp932(entry.name));
+    return names;
+}
+
+std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section) const {
+    std::vector<std::string> values;
+    if (auto header = FindSection(Encode(section)))
+        for (auto& entry : Entries(*header)) values.push_back(FromCp932(entry.name) + "=" + FromCp932(entry.value));
+    return values;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    const std::string sectionBytes = Encode(section);
+    const std::string keyBytes = Encode(key);
+    const std::string valueBytes = Encode(value);
+    if (auto entry = FindEntry(section, key)) {
+        // Keep the key as it is spelt in the file; only the value changes.
+        lines_[entry->line].text = entry->name + "=" + valueBytes;
+        return;
+    }
+    Line newLine{keyBytes + "=" + valueBytes, "\r\n"};
+    auto header = FindSection(sectionBytes);
+    if (!header) {
+        if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = "\r\n";
+        lines_.push_back({"[" + sectionBytes + "]", "\r\n"});
+        lines_.push_back(std::move(newLine));
+        return;
+    }
+    // Insert after the last non-blank line of the section, so blank separator lines stay below it.
+    size_t insertAt = SectionEnd(*header);
+    while (insertAt > *header + 1 && Trim(lines_[insertAt - 1].text).empty()) --insertAt;
+    if (insertAt > 0 && lines_[insertAt - 1].ending.empty()) lines_[insertAt - 1].ending = "\r\n";
+    if (insertAt == lines_.size() && !lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = "\r\n";
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(newLine));
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::EraseSection(const std::string& section) {
+    const std::string sectionBytes = Encode(section);
+    while (auto header = FindSection(sectionBytes)) {
+        size_t end = SectionEnd(*header);
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*header),
+                     lines_.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
+    if (auto entry = FindEntry(section, key))
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(entry->line));
+}
+
+void TIniFile::Save(unsigned newFileMode) const {
+    std::string bytes;
+    for (auto& line : lines_) {
+        bytes += line.text;
+        bytes += line.ending;
+    }
+    WriteFileAtomic(path_, bytes, newFileMode);
+}
+
+} // namespace shosei

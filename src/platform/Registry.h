@@ -1,0 +1,31 @@
+#pragma once
+// Read-only stand-in for HKEY_LOCAL_MACHINE. The installed products register themselves in an
+// ini-style file (named by SHOSEI_REGISTRY): each section is a key path with "\" separators, each
+// entry a value "name=value".
+#include <string>
+#include <vector>
+
+namespace shosei {
+
+class TRegistry {
+public:
+    // Opens the registry file named by SHOSEI_REGISTRY (no file: an empty registry).
+    TRegistry();
+    explicit TRegistry(std::string fileName);
+
+    // True when the key, or any key below it, is registered. Key paths compare without ASCII case.
+    bool KeyExists(const std::string& keyPath) const;
+    // Names of the direct subkeys, ascending without regard to case, as the system lists them.
+    std::vector<std::string> SubKeyNames(const std::string& keyPath) const;
+    // The value as text; empty when the key or the value is missing.
+    std::string ReadString(const std::string& keyPath, const std::string& valueName) const;
+
+private:
+    std::string fileName_;
+    std::vector<std::string> keys_; // every section name of the file
+};
+
+// Lower-cases ASCII letters only (key and value names are compared this way).
+std::string AsciiLower(std::string text);
+
+} // namespace shosei

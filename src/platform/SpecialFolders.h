@@ -1,0 +1,29 @@
+#pragma once
+// The system folders the program needs, each with an environment override so that tests and the
+// demo run in a temporary tree:
+//   SHOSEI_COMMON_APPDATA  all-users application data (default $XDG_DATA_HOME, else ~/.local/share)
+//   SHOSEI_DOCUMENTS       the user's documents (default the XDG documents folder, else ~/Documents)
+//   SHOSEI_RUNTIME_DIR     lock files and reply sockets (default $XDG_RUNTIME_DIR, else /tmp/shosei-<uid>)
+// Folder values never end with "/". An empty result means the system can't tell.
+#include <string>
+
+namespace shosei {
+
+std::string CommonAppDataFolder();
+std::string DocumentsFolder();
+// Created with mode 0700 when missing; a private default folder owned by someone else is refused
+// (empty result).
+std::string RuntimeFolder();
+// The folder for working files: TEMP when it names an existing folder that only this user can write
+// to; otherwise a private folder below the runtime folder (mode 0700). Never a shared, world-writable
+// folder, where another user could plant or read our working files.
+std::string PrivateTempFolder();
+// The "system directory" of the platform and the root of the system drive.
+std::string SystemDirectory();
+std::string SystemDriveRoot();
+
+// The computer's network name ("PCNAME-ERROR" when the system can't tell) and the login user name.
+std::string ComputerName();
+std::string LoginUserName();
+
+} // namespace shosei
