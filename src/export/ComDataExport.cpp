@@ -120,10 +120,11 @@ void TComDataExport::SetSystemNode(TXmlSaveDoc& doc) const {
 void TComDataExport::SetBasicNode(TXmlSaveDoc& doc) const {
     TXmlNode basic = doc.AddNode(doc.Root(), "BASIC");
     doc.AddTextNode(basic, "KOMONSAKINAME", CompanyName);
-    doc.AddTextNode(basic, "JIGYOUNENDOFROM", periodFrom.ToYmd());
-    doc.AddTextNode(basic, "JIGYOUNENDOTO", periodTo.ToYmd());
+    // Only the prefix "RI25" has a layout; any other stops right after the company name.
     if (GyoumuPrefix != "RI25")
         throw EDataExportError("業務Prefixが条件に加えられていません。", 256, "SetBasicNode(BASICﾉｰﾄﾞを作成)");
+    doc.AddTextNode(basic, "JIGYOUNENDOFROM", periodFrom.ToYmd());
+    doc.AddTextNode(basic, "JIGYOUNENDOTO", periodTo.ToYmd());
 
     TXmlNode pattern = doc.AddNode(basic, "PATTERN");
     TXmlNode bs = doc.AddNode(pattern, "BS");
