@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <algorithm>
 #include <stdexcept>
@@ -215,6 +216,7 @@ void TForm1::LoadSettings() {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
+    if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
     AppSettings().displayName = "匠星連動コンポーネント";
     QWidget::showEvent(event);
 }
