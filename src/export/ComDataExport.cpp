@@ -91,7 +91,7 @@ void TComDataExport::SaveIniSettings() {
     ini.Save();
 }
 
-std::string TComDataExport::ReadProductInfo(const std::string& valueName) {
+std::string TComDataExport::ReadProductInfo(const std::string& valueName) try {
     const TAppInfoRec& info = ProductInfo();
     TRegistry registry;
     if (info.regKey.empty() || !registry.KeyExists(info.regKey)) return {};
@@ -104,6 +104,8 @@ std::string TComDataExport::ReadProductInfo(const std::string& valueName) {
         if (AsciiLower(*it).find(wanted) != std::string::npos)
             return registry.ReadString(info.regKey + "\\" + *it, valueName);
     return {};
+} catch (const std::exception&) {
+    return {}; // an unreadable registry file counts as no registration
 }
 
 void TComDataExport::SetSystemNode(TXmlSaveDoc& doc) const {

@@ -8,10 +8,19 @@
 namespace shosei {
 
 std::string ExpandNumberPlaceholder(const std::string& pattern, int number) {
+    // "%%" stands for "%", as in the file names the accounting programs make from the same pattern.
+    // Anything else after "%" that is not the integer placeholder is copied as it stands.
+    std::string out;
+    bool replaced = false;
     size_t pos = 0;
-    while ((pos = pattern.find('%', pos)) != std::string::npos) {
+    while (pos < pattern.size()) {
+        if (pattern[pos] != '%') {
+            out += pattern[pos++];
+            continue;
+        }
         size_t i = pos + 1;
         if (i < pattern.size() && pattern[i] == '%') {
+            out += '%';
             pos = i + 1;
             continue;
         }
@@ -23,15 +32,18 @@ std::string ExpandNumberPlaceholder(const std::string& pattern, int number) {
         size_t width = 0;
         while (i < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i])))
             width = width * 10 + static_cast<size_t>(pattern[i++] - '0');
-        if (i < pattern.size() && pattern[i] == 'd') {
+        if (!replaced && i < pattern.size() && pattern[i] == 'd') {
             std::string digits = std::to_string(number);
-            if (zeroPad && digits.size() < width) digits.insert(0, width - digits.size(), '0');
-            else if (!zeroPad && digits.size() < width) digits.insert(0, width - digits.size(), ' ');
-            return pattern.substr(0, pos) + digits + pattern.substr(i + 1);
+            if (digits.size() < width) digits.insert(0, width - digits.size(), zeroPad ? '0' : ' ');
+            out += digits;
+            replaced = true;
+            pos = i + 1;
+            continue;
         }
-        pos = i;
+        out += '%';
+        ++pos;
     }
-    return pattern;
+    return out;
 }
 
 int ReadAppInfo(const std::string& fileName, TAppInfoRec& rec) {

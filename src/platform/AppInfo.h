@@ -36,7 +36,8 @@ struct TAppInfoRec {
 int ReadAppInfo(const std::string& fileName, TAppInfoRec& rec);
 
 // Replaces the one integer placeholder ("%d", or a width form such as "%.2d" or "%02d") of a file name
-// pattern with the number. The pattern is never handed to printf.
+// pattern with the number; "%%" gives "%", any other "%" form stays as it is. The pattern is never
+// handed to printf.
 std::string ExpandNumberPlaceholder(const std::string& pattern, int number);
 
 // The product constants of this process (the record read at start-up).

@@ -95,7 +95,8 @@ std::unique_ptr<TMessageService> SetMessageService(std::unique_ptr<TMessageServi
 
 int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons) {
     TMsgDlgBtn def = buttons.empty() ? TMsgDlgBtn::OK : buttons.front();
-    for (TMsgDlgBtn preferred : {TMsgDlgBtn::OK, TMsgDlgBtn::Yes})
+    // OK when offered, else Yes, else the first button.
+    for (TMsgDlgBtn preferred : {TMsgDlgBtn::Yes, TMsgDlgBtn::OK})
         if (std::find(buttons.begin(), buttons.end(), preferred) != buttons.end()) def = preferred;
     return MessageDlg(text, type, std::move(buttons), def);
 }

@@ -63,7 +63,7 @@ TMessageService& MessageService();
 // Installs a service (nullptr returns to the default); returns the one installed before.
 std::unique_ptr<TMessageService> SetMessageService(std::unique_ptr<TMessageService> service);
 
-// Shows a box. The default button is the given one, or Yes, or OK, or the first of the set.
+// Shows a box. The default button is the given one, or OK, or Yes, or the first of the set.
 int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons);
 int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton);
 

@@ -16,6 +16,12 @@ std::string TrimSlashes(std::string path) {
     return path;
 }
 
+std::string AsciiUpper(std::string text) {
+    for (auto& ch : text)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return text;
+}
+
 std::vector<std::string> SectionNames(const std::string& fileName) {
     std::vector<std::string> names;
     std::string bytes;
@@ -66,8 +72,9 @@ std::vector<std::string> TRegistry::SubKeyNames(const std::string& keyPath) cons
                                 [&](const std::string& n) { return AsciiLower(n) == AsciiLower(child); });
         if (!seen) names.push_back(child);
     }
+    // The system orders subkeys by their upper-cased names, so "_" sorts after the letters.
     std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return AsciiLower(a) < AsciiLower(b); });
+              [](const std::string& a, const std::string& b) { return AsciiUpper(a) < AsciiUpper(b); });
     return names;
 }
 

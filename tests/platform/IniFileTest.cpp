@@ -1,0 +1,203 @@
+#include "platform/IniFile.h"
+
+#include "core/Cp932.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sys/stat.h>
+
+namespace shosei {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempTree;
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+TEST(IniFile, StoresJapaneseAsCp932WithCrlfAndReadsItBack) {
+    TempTree tree;
+    const std::string path = tree.Sub("new.ini");
+    TIniFile ini(path);
+    ini.WriteString("会社", "名前", "株式会社ソポ");
+    ini.WriteInteger("会社", "値", -12);
+    ini.Save();
+
+    EXPECT_EQ(tree.Read("new.ini"), "[\x89\xef\x8e\xd0]\r\n"
+                                    "\x96\xbc\x91\x4f=\x8a\x94\x8e\xae\x89\xef\x8e\xd0\x83\x5c\x83\x7c\r\n"
+                                    "\x92\x6c=-12\r\n");
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadString("会社", "名前"), "株式会社ソポ");
+    EXPECT_EQ(again.ReadInteger("会社", "値", 0), -12);
+}
+
+TEST(IniFile, MissingFileSectionOrKeyReadsAsEmpty) {
+    TempTree tree;
+    TIniFile missing(tree.Sub("absent.ini"));
+    EXPECT_EQ(missing.ReadString("Any", "Key"), "");
+    EXPECT_EQ(missing.ReadString("Any", "Key", "既定"), "既定");
+    EXPECT_FALSE(missing.SectionExists("Any"));
+    EXPECT_TRUE(missing.ReadSectionValues("Any").empty());
+    EXPECT_FALSE(FileExists(tree.Sub("absent.ini"))) << "reading must not create the file";
+
+    tree.Write("some.ini", "[Section]\r\nKey=value\r\n");
+    TIniFile some(tree.Sub("some.ini"));
+    EXPECT_EQ(some.ReadString("Section", "Other"), "");
+    EXPECT_EQ(some.ReadString("Elsewhere", "Key"), "");
+    EXPECT_FALSE(some.ValueExists("Section", "Other"));
+}
+
+TEST(IniFile, SectionsAndKeysIgnoreCaseAndTheFirstOccurrenceWins) {
+    TempTree tree;
+    const std::string text = "[Dup]\r\nKey=first\r\nkey=second\r\n[Other]\r\nx=1\r\n[DUP]\r\nKey=third\r\nOnlyInSecond=yes\r\n";
+    tree.Write("dup.ini", text);
+    TIniFile ini(tree.Sub("dup.ini"));
+    EXPECT_EQ(ini.ReadString("dup", "KEY"), "first");
+    EXPECT_EQ(ini.ReadString("DUP", "onlyinsecond"), "") << "a repeated section is not read";
+    EXPECT_EQ(ini.ReadString("OTHER", "X"), "1");
+
+    ini.WriteString("dUp", "kEY", "changed");
+    ini.Save();
+    EXPECT_EQ(tree.Read("dup.ini"), Replaced(text, "Key=first", "Key=changed"));
+}
+
+TEST(IniFile, DoubleByteTrailBytesAreNotCaseFolded) {
+    // ア is 83 41 and ヂ is 83 61, セ is 83 5A and ホ is 83 7A: folding the trail byte would merge them.
+    // ｱ is a single byte, so the letter after it is folded as usual.
+    TempTree tree;
+    tree.Write("kana.ini",
+               "[ア]\r\nセ=ア節のセ\r\nホ=ア節のホ\r\nアB=mixed\r\nｱB=half\r\nソ=so\r\n[ヂ]\r\nセ=ヂ節のセ\r\n", true);
+    TIniFile ini(tree.Sub("kana.ini"));
+    EXPECT_EQ(ini.ReadString("ア", "セ"), "ア節のセ");
+    EXPECT_EQ(ini.ReadString("ア", "ホ"), "ア節のホ");
+    EXPECT_EQ(ini.ReadString("ヂ", "セ"), "ヂ節のセ");
+    EXPECT_EQ(ini.ReadString("ア", "アb"), "mixed");
+    EXPECT_EQ(ini.ReadString("ア", "ｱb"), "half");
+    EXPECT_EQ(ini.ReadString("ア", "ソ"), "so");
+
+    ini.WriteString("ヂ", "ホ", "new");
+    ini.Save();
+    TIniFile again(tree.Sub("kana.ini"));
+    EXPECT_EQ(again.ReadString("ア", "ホ"), "ア節のホ");
+    EXPECT_EQ(again.ReadString("ヂ", "ホ"), "new");
+}
+
+TEST(IniFile, ReadSectionValuesGivesNameValueLinesInFileOrder) {
+    TempTree tree;
+    tree.Write("values.ini", "[S]\r\n  Name = 値  \r\n; Note=comment\r\n\r\nQuoted=\"a b\"\r\nNoEquals\r\nEmpty=\r\n"
+                             "[T]\r\nOther=1\r\n", true);
+    TIniFile ini(tree.Sub("values.ini"));
+    EXPECT_EQ(ini.ReadSectionValues("s"), (std::vector<std::string>{"Name=値", "Quoted=a b", "Empty="}));
+    EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"Name", "Quoted", "Empty"}));
+}
+
+// Sibling programs keep their own sections in the same file: a change touches only the line concerned.
+TEST(IniFile, ChangesKeepEveryOtherByteOfTheFile) {
+    const std::string original = "; 設定ファイル\r\n"
+                                 "\r\n"
+                                 "[Other]\r\n"
+                                 "Keep=そのまま\r\n"
+                                 "\n"
+                                 "[Target]\n"
+                                 "  ; 説明\r\n"
+                                 "Name = 旧値\r\n"
+                                 "Count=3\n"
+                                 "\r\n"
+                                 "[Last]\r\n"
+                                 "Tail=end";
+    const std::string targetSection = "[Target]\n  ; 説明\r\nName = 旧値\r\nCount=3\n\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(TIniFile&)> change;
+        std::string from, to;
+    };
+    const Case cases[] = {
+        {"value in place", [](TIniFile& ini) { ini.WriteString("target", "NAME", "新しい値"); },
+         "Name = 旧値\r\n", "Name=新しい値\r\n"},
+        {"last line without end", [](TIniFile& ini) { ini.WriteString("LAST", "tail", "changed"); },
+         "Tail=end", "Tail=changed"},
+        {"new key in a middle section", [](TIniFile& ini) { ini.WriteString("Target", "New", "値"); },
+         "Count=3\n", "Count=3\nNew=値\r\n"},
+        {"new key in the last section", [](TIniFile& ini) { ini.WriteInteger("Last", "Added", 1); },
+         "Tail=end", "Tail=end\r\nAdded=1\r\n"},
+        {"new section", [](TIniFile& ini) { ini.WriteString("新規", "Key", "v"); },
+         "Tail=end", "Tail=end\r\n[新規]\r\nKey=v\r\n"},
+        {"erase section", [](TIniFile& ini) { ini.EraseSection("TARGET"); }, targetSection, ""},
+    };
+    for (auto& c : cases) {
+        TempTree tree;
+        tree.Write("shared.ini", original, true);
+        TIniFile ini(tree.Sub("shared.ini"));
+        c.change(ini);
+        ini.Save();
+        EXPECT_EQ(tree.Read("shared.ini"), ToCp932(Replaced(original, c.from, c.to))) << c.what;
+    }
+}
+
+TEST(IniFile, SaveReplacesTheFileAtomicallyAndKeepsItsPermissions) {
+    TempTree tree;
+    const std::string folder = tree.Sub("out");
+    ASSERT_TRUE(ForceDirectories(folder));
+    const std::string path = tree.Sub("out/a.ini");
+
+    TIniFile fresh(path);
+    fresh.WriteString("S", "K", "1");
+    fresh.Save();
+    EXPECT_EQ(FilesIn(folder), std::set<std::string>{"a.ini"});
+    EXPECT_EQ(ModeOf(path), 0644u);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    TIniFile existing(path);
+    existing.WriteString("S", "K", "2");
+    existing.Save();
+    EXPECT_EQ(FilesIn(folder), std::set<std::string>{"a.ini"});
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(tree.Read("out/a.ini"), "[S]\r\nK=2\r\n");
+
+    TIniFile secret(tree.Sub("out/secret.ini"));
+    secret.WriteString("S", "K", "1");
+    secret.Save(0600);
+    EXPECT_EQ(ModeOf(tree.Sub("out/secret.ini")), 0600u);
+}
+
+TEST(IniFile, FailedSaveThrowsAndLeavesNothingBehind) {
+    TempTree tree;
+    TIniFile inMissingFolder(tree.Sub("missing/a.ini"));
+    inMissingFolder.WriteString("S", "K", "1");
+    EXPECT_THROW(inMissingFolder.Save(), EFileError);
+    EXPECT_TRUE(FilesIn(tree.Path()).empty());
+
+    // The rename fails when a folder stands where the file should go; the temporary file must go away.
+    ASSERT_TRUE(ForceDirectories(tree.Sub("blocked.ini")));
+    TIniFile blocked(tree.Sub("blocked.ini"));
+    blocked.WriteString("S", "K", "1");
+    EXPECT_THROW(blocked.Save(), EFileError);
+    EXPECT_EQ(FilesIn(tree.Path()), std::set<std::string>{"blocked.ini"});
+    EXPECT_TRUE(FilesIn(tree.Sub("blocked.ini")).empty());
+}
+
+} // namespace shosei
