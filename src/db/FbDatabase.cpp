@@ -1,0 +1,221 @@
+#include "db/FbDatabase.h"
+
+#include "db/FbApi.h"
+#include "db/FbQuery.h"
+
+#include <algorithm>
+#include <ibase.h>
+
+using namespace Firebird;
+
+namespace shosei {
+namespace {
+
+// Firebird reads a name without "host:" or "host/port:" as a local file; the embedded engine then
+// opens it directly, with no server involved.
+bool IsLocalFileName(const std::string& name) { return !name.empty() && name.front() == '/'; }
+
+struct TXpb {
+    explicit TXpb(unsigned kind) {
+        fbapi::TStatus status;
+        builder = fbapi::Util()->getXpbBuilder(&status, kind, nullptr, 0);
+        status.Check();
+    }
+    ~TXpb() { builder->dispose(); }
+    TXpb(const TXpb&) = delete;
+    TXpb& operator=(const TXpb&) = delete;
+
+    void String(unsigned char tag, const std::string& value) {
+        fbapi::TStatus status;
+        builder->insertString(&status, tag, value.c_str());
+        status.Check();
+    }
+    void Int(unsigned char tag, int value) {
+        fbapi::TStatus status;
+        builder->insertInt(&status, tag, value);
+        status.Check();
+    }
+    void Tag(unsigned char tag) {
+        fbapi::TStatus status;
+        builder->insertTag(&status, tag);
+        status.Check();
+    }
+    unsigned Length() {
+        fbapi::TStatus status;
+        unsigned n = builder->getBufferLength(&status);
+        status.Check();
+        return n;
+    }
+    const unsigned char* Buffer() {
+        fbapi::TStatus status;
+        const unsigned char* b = builder->getBuffer(&status);
+        status.Check();
+        return b;
+    }
+    IXpbBuilder* builder;
+};
+
+void FillConnectionParams(TXpb& dpb, const std::vector<std::string>& params, int dialect, const std::string& name) {
+    for (const std::string& line : params) {
+        size_t eq = line.find('=');
+        std::string key = line.substr(0, eq);
+        std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (key == "user_name") dpb.String(isc_dpb_user_name, value);
+        else if (key == "password") dpb.String(isc_dpb_password, value);
+        else if (key == "lc_ctype") dpb.String(isc_dpb_lc_ctype, value);
+        else if (key == "sql_role_name") dpb.String(isc_dpb_sql_role_name, value);
+        else if (key == "config") dpb.String(isc_dpb_config, value);
+        else throw EFbError("接続パラメータが正しくありません: " + key, isc_bad_dpb_content, -902);
+    }
+    dpb.Int(isc_dpb_sql_dialect, dialect);
+    if (IsLocalFileName(name)) dpb.String(isc_dpb_config, "Providers=Engine12");
+}
+
+} // namespace
+
+TFbDatabase::~TFbDatabase() { Close(); }
+
+std::string TFbDatabase::ParamValue(const std::string& name) const {
+    for (const std::string& line : Params)
+        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == '=')
+            return line.substr(name.size() + 1);
+    return {};
+}
+
+void TFbDatabase::Open() {
+    if (attachment_) return;
+    TXpb dpb(IXpbBuilder::DPB);
+    FillConnectionParams(dpb, Params, SQLDialect, DatabaseName);
+    fbapi::TStatus status;
+    IAttachment* att = fbapi::Provider()->attachDatabase(&status, DatabaseName.c_str(), dpb.Length(), dpb.Buffer());
+    status.Check();
+    attachment_ = att;
+}
+
+void TFbDatabase::CreateDatabase(const std::string& name, const std::string& user, const std::string& password,
+                                 const std::string& charset, int pageSize) {
+    Close();
+    TXpb dpb(IXpbBuilder::DPB);
+    dpb.String(isc_dpb_user_name, user);
+    if (!password.empty()) dpb.String(isc_dpb_password, password);
+    dpb.String(isc_dpb_lc_ctype, charset);
+    dpb.String(isc_dpb_set_db_charset, charset);
+    dpb.Int(isc_dpb_page_size, pageSize);
+    dpb.Int(isc_dpb_sql_dialect, SQLDialect);
+    if (IsLocalFileName(name)) dpb.String(isc_dpb_config, "Providers=Engine12");
+    fbapi::TStatus status;
+    IAttachment* att = fbapi::Provider()->createDatabase(&status, name.c_str(), dpb.Length(), dpb.Buffer());
+    status.Check();
+    attachment_ = att;
+    DatabaseName = name;
+    Params = {"user_name=" + user, "password=" + password, "lc_ctype=" + charset};
+}
+
+// Statements belong to the connection: they are freed before it goes (or forgotten when it is lost).
+void TFbDatabase::ReleaseStatements(bool connectionLost) {
+    for (TFbQuery* q : queries_) q->ReleaseHandles(connectionLost);
+}
+
+void TFbDatabase::Close() {
+    ReleaseStatements(false);
+    for (TFbTransaction* tr : transactions_) tr->RollbackQuietly();
+    if (!attachment_) return;
+    fbapi::TStatus status;
+    attachment_->detach(&status);
+    if (status.Failed()) {
+        // A connection that can't be detached normally (server gone) is dropped all the same.
+        attachment_->release();
+    }
+    attachment_ = nullptr;
+}
+
+void TFbDatabase::ForceClose() {
+    ReleaseStatements(true);
+    for (TFbTransaction* tr : transactions_) tr->Forget();
+    if (!attachment_) return;
+    fbapi::TStatus status;
+    attachment_->detach(&status);
+    if (status.Failed()) attachment_->release();
+    attachment_ = nullptr;
+}
+
+void TFbDatabase::DropDatabase() {
+    if (!attachment_) throw EFbError("データベースに接続していません。", isc_bad_db_handle, -901);
+    ReleaseStatements(false);
+    for (TFbTransaction* tr : transactions_) tr->RollbackQuietly();
+    fbapi::TStatus status;
+    attachment_->dropDatabase(&status);
+    status.Check();
+    attachment_ = nullptr;
+}
+
+TFbTransaction::TFbTransaction(TFbDatabase& db, std::vector<std::string> params) : Params(std::move(params)), db_(&db) {
+    db_->transactions_.push_back(this);
+}
+
+TFbTransaction::~TFbTransaction() {
+    RollbackQuietly();
+    auto& list = db_->transactions_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void TFbTransaction::StartTransaction() {
+    if (transaction_) throw EFbError("トランザクションは既に開始されています。", isc_segstr_no_op, -901);
+    if (!db_->attachment_) throw EFbError("データベースに接続していません。", isc_bad_db_handle, -901);
+    TXpb tpb(IXpbBuilder::TPB);
+    for (const std::string& word : Params) {
+        if (word == "read_committed") tpb.Tag(isc_tpb_read_committed);
+        else if (word == "rec_version") tpb.Tag(isc_tpb_rec_version);
+        else if (word == "no_rec_version") tpb.Tag(isc_tpb_no_rec_version);
+        else if (word == "nowait") tpb.Tag(isc_tpb_nowait);
+        else if (word == "wait") tpb.Tag(isc_tpb_wait);
+        else if (word == "concurrency") tpb.Tag(isc_tpb_concurrency);
+        else if (word == "consistency") tpb.Tag(isc_tpb_consistency);
+        else if (word == "write") tpb.Tag(isc_tpb_write);
+        else if (word == "read") tpb.Tag(isc_tpb_read);
+        else throw EFbError("トランザクションのパラメータが正しくありません: " + word, isc_bad_tpb_content, -902);
+    }
+    fbapi::TStatus status;
+    ITransaction* tr = db_->attachment_->startTransaction(&status, tpb.Length(), tpb.Buffer());
+    status.Check();
+    transaction_ = tr;
+}
+
+void TFbTransaction::Commit() {
+    if (!transaction_) return;
+    fbapi::TStatus status;
+    transaction_->commit(&status);
+    status.Check();
+    transaction_ = nullptr;
+}
+
+void TFbTransaction::CommitRetaining() {
+    if (!transaction_) return;
+    fbapi::TStatus status;
+    transaction_->commitRetaining(&status);
+    status.Check();
+}
+
+void TFbTransaction::Rollback() {
+    if (!transaction_) return;
+    fbapi::TStatus status;
+    transaction_->rollback(&status);
+    status.Check();
+    transaction_ = nullptr;
+}
+
+void TFbTransaction::RollbackQuietly() {
+    if (!transaction_) return;
+    fbapi::TStatus status;
+    transaction_->rollback(&status);
+    if (status.Failed()) transaction_->release();
+    transaction_ = nullptr;
+}
+
+void TFbTransaction::Forget() {
+    if (transaction_) transaction_->release();
+    transaction_ = nullptr;
+}
+
+} // namespace shosei

@@ -1,0 +1,85 @@
+#pragma once
+// A Firebird database connection and its transactions, in the shape the rest of the program uses:
+// a connection is described by a database name and "name=value" parameter lines; a transaction by its
+// parameter words ("read_committed", "rec_version", "nowait", "concurrency", "consistency", "write").
+// A database name without a host ("/path/file.fdb") opens the file with the embedded engine.
+#include "db/FbError.h"
+
+#include <string>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
+
+namespace shosei {
+
+class TFbDatabase {
+public:
+    TFbDatabase() = default;
+    ~TFbDatabase();
+    TFbDatabase(const TFbDatabase&) = delete;
+    TFbDatabase& operator=(const TFbDatabase&) = delete;
+
+    std::string DatabaseName;
+    // "user_name=...", "password=...", "lc_ctype=...", "sql_role_name=..."; the password is never shown.
+    std::vector<std::string> Params;
+    int SQLDialect = 3;
+
+    // Throws EFbError.
+    void Open();
+    // Rolls back any open transaction of this connection, then detaches. Never throws.
+    void Close();
+    // Detaches without waiting for anything; used when a connection is known to be lost.
+    void ForceClose();
+    bool Connected() const { return attachment_ != nullptr; }
+    // Drops the connected database file. Throws EFbError.
+    void DropDatabase();
+
+    // Creates a new database file with the given login, default character set and page size, and
+    // leaves this object connected to it. Throws EFbError.
+    void CreateDatabase(const std::string& name, const std::string& user, const std::string& password,
+                        const std::string& charset = "SJIS_0208", int pageSize = 8192);
+
+    Firebird::IAttachment* Attachment() const { return attachment_; }
+    // The value of one parameter line ("user_name" -> "ORVEN").
+    std::string ParamValue(const std::string& name) const;
+
+private:
+    friend class TFbTransaction;
+    friend class TFbQuery;
+    void ReleaseStatements(bool connectionLost);
+    std::vector<class TFbTransaction*> transactions_;
+    std::vector<class TFbQuery*> queries_;
+    Firebird::IAttachment* attachment_ = nullptr;
+};
+
+class TFbTransaction {
+public:
+    explicit TFbTransaction(TFbDatabase& db, std::vector<std::string> params = {"read_committed", "rec_version", "nowait"});
+    ~TFbTransaction();
+    TFbTransaction(const TFbTransaction&) = delete;
+    TFbTransaction& operator=(const TFbTransaction&) = delete;
+
+    std::vector<std::string> Params;
+
+    bool InTransaction() const { return transaction_ != nullptr; }
+    void StartTransaction(); // throws EFbError
+    void Commit();           // throws EFbError
+    void CommitRetaining();  // throws EFbError
+    void Rollback();         // throws EFbError
+    // Rolls back if active, ignoring failures (clean-up paths).
+    void RollbackQuietly();
+
+    TFbDatabase& Database() const { return *db_; }
+    Firebird::ITransaction* Handle() const { return transaction_; }
+
+private:
+    friend class TFbDatabase;
+    void Forget(); // the connection went away
+    TFbDatabase* db_;
+    Firebird::ITransaction* transaction_ = nullptr;
+};
+
+} // namespace shosei

@@ -1,0 +1,183 @@
+// The Firebird access layer against real databases made by the embedded engine.
+#include "db/FbDatabase.h"
+#include "db/FbQuery.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+namespace shosei {
+namespace {
+
+class FbAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.UseAsEnvironment();
+        db.CreateDatabase(tree.Sub("t.fdb"), "SYSDBA", "");
+        Exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), CODE CHAR(3), "
+             "AMOUNT NUMERIC(18,4), SMALLAMT NUMERIC(9,2), HIDUKE DATE, NOTE BLOB SUB_TYPE TEXT, FLAG SMALLINT)");
+    }
+
+    void Exec(const std::string& sql) {
+        TFbTransaction tr(db, {"read_committed", "rec_version", "nowait"});
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.ParamCheck = false;
+        q.SetSQL(sql);
+        q.ExecSQL();
+        tr.Commit();
+    }
+
+    test::TempTree tree;
+    TFbDatabase db;
+};
+
+} // namespace
+
+TEST(FbNamedParams, RewrittenOutsideQuotesAndComments) {
+    std::vector<std::string> names;
+    EXPECT_EQ(RewriteNamedParams("SELECT * FROM T WHERE A=:A AND B = :b_2 OR C=:A", names),
+              "SELECT * FROM T WHERE A=? AND B = ? OR C=?");
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B_2", "A"}));
+    EXPECT_EQ(RewriteNamedParams("SELECT ':X', \"a:B\", 'it''s :Y' -- :Z\n/* :W */ FROM T WHERE X=:X", names),
+              "SELECT ':X', \"a:B\", 'it''s :Y' -- :Z\n/* :W */ FROM T WHERE X=?");
+    EXPECT_EQ(names, (std::vector<std::string>{"X"}));
+    EXPECT_EQ(RewriteNamedParams("SELECT 1 FROM T WHERE A = '12:30'", names), "SELECT 1 FROM T WHERE A = '12:30'");
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(FbAccessTest, ValuesRoundTripExactly) {
+    TFbTransaction tr(db);
+    tr.StartTransaction();
+    TFbQuery ins(tr);
+    ins.SetSQL("INSERT INTO T (ID, NAME, CODE, AMOUNT, SMALLAMT, HIDUKE, NOTE, FLAG) "
+               "VALUES (:ID, :NAME, :CODE, :AMOUNT, :AMOUNT, :HIDUKE, :NOTE, :FLAG)");
+    ins.ParamByName("ID").SetInteger(1);
+    ins.ParamByName("NAME").SetString("㈱サンプル①髙橋");
+    ins.ParamByName("CODE").SetString(" ");
+    ins.ParamByName("AMOUNT").SetCurrency(Currency::Parse("-123456789012.3456"));
+    ins.ParamByName("HIDUKE").SetDate({2025, 3, 31});
+    ins.ParamByName("NOTE").SetString(std::string(70000, 'x') + "終");
+    ins.ParamByName("FLAG").SetNull();
+    EXPECT_THROW(ins.ExecSQL(), EFbError); // SMALLAMT can't hold the amount
+    ins.ParamByName("AMOUNT").SetCurrency(Currency::Parse("1234567.89"));
+    ins.ExecSQL();
+    EXPECT_EQ(ins.RowsAffected(), 1);
+    ins.ParamByName("ID").SetInteger(2);
+    ins.ParamByName("NAME").SetNull();
+    ins.ParamByName("HIDUKE").SetDate({});
+    ins.ExecSQL();
+    tr.Commit();
+
+    tr.StartTransaction();
+    TFbQuery q(tr);
+    q.SetSQL("SELECT ID, NAME, CODE, AMOUNT, SMALLAMT, HIDUKE, NOTE, FLAG FROM T WHERE ID >= :FROMID ORDER BY ID");
+    q.ParamByName("fromid").SetInteger(1);
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("name").AsString(), "㈱サンプル①髙橋");
+    EXPECT_EQ(q.FieldByName("NAME").AsBytes(), "\x87\x8a\x83\x54\x83\x93\x83\x76\x83\x8b\x87\x40\xfb\xfc\x8b\xb4");
+    EXPECT_EQ(q.FieldByName("CODE").AsString(), "   ");
+    EXPECT_EQ(q.FieldByName("AMOUNT").AsCurrency(), Currency::Parse("1234567.89"));
+    EXPECT_EQ(q.FieldByName("AMOUNT").AsString(), "1234567.8900");
+    EXPECT_EQ(q.FieldByName("SMALLAMT").AsCurrency(), Currency::Parse("1234567.89"));
+    EXPECT_EQ(q.FieldByName("AMOUNT").AsInt64(), 1234568);
+    EXPECT_EQ(q.FieldByName("HIDUKE").AsDate(), (TDate{2025, 3, 31}));
+    EXPECT_EQ(q.FieldByName("NOTE").AsString().size(), 70000u + 3);
+    EXPECT_TRUE(q.FieldByName("FLAG").IsNull());
+    q.Next();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 2);
+    EXPECT_TRUE(q.FieldByName("NAME").IsNull());
+    EXPECT_TRUE(q.FieldByName("HIDUKE").AsDate().IsNull());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_THROW(q.FieldByName("MISSING"), EFbError);
+    EXPECT_THROW(q.ParamByName("NOPE"), EFbError);
+    tr.Commit();
+}
+
+TEST_F(FbAccessTest, ProceduresAndRepeatedRuns) {
+    Exec("CREATE PROCEDURE DOUBLE_IT (X INTEGER) RETURNS (Y INTEGER, Z VARCHAR(10)) AS "
+         "BEGIN Y = X * 2; Z = '倍'; SUSPEND; Y = X * 3; Z = '三倍'; SUSPEND; END");
+    TFbTransaction tr(db);
+    tr.StartTransaction();
+    TFbQuery sel(tr);
+    sel.SetSQL("SELECT Y, Z FROM DOUBLE_IT(:X)");
+    for (int x : {2, 5}) { // prepared once, run twice
+        sel.ParamByName("X").SetInteger(x);
+        sel.Open();
+        std::vector<std::pair<int, std::string>> rows;
+        for (; !sel.Eof(); sel.Next()) rows.emplace_back(sel.FieldByName("Y").AsInteger(), sel.FieldByName("Z").AsString());
+        EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{{2 * x, "倍"}, {3 * x, "三倍"}}));
+    }
+    TFbQuery exec(tr);
+    exec.SetSQL("EXECUTE PROCEDURE DOUBLE_IT(:X)");
+    exec.ParamByName("X").SetInteger(21);
+    exec.ExecSQL();
+    EXPECT_EQ(exec.FieldByName("Y").AsInteger(), 42);
+    tr.Commit();
+}
+
+TEST_F(FbAccessTest, FailuresCarryFirebirdCodes) {
+    TFbDatabase missing;
+    missing.DatabaseName = tree.Sub("no/such.fdb");
+    missing.Params = {"user_name=SYSDBA", "password=secret", "lc_ctype=SJIS_0208"};
+    try {
+        missing.Open();
+        FAIL() << "opened a missing database";
+    } catch (const EFbError& e) {
+        EXPECT_EQ(e.ErrorCode(), 335544344); // I/O error
+        EXPECT_EQ(e.SqlCode(), -902);
+        EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos);
+    }
+    tree.Write("garbage.fdb", std::string(20000, 'G'));
+    TFbDatabase garbage;
+    garbage.DatabaseName = tree.Sub("garbage.fdb");
+    garbage.Params = {"user_name=SYSDBA", "lc_ctype=SJIS_0208"};
+    EXPECT_THROW(garbage.Open(), EFbError);
+
+    TFbTransaction tr(db);
+    tr.StartTransaction();
+    TFbQuery q(tr);
+    q.SetSQL("INSERT INTO T (ID) VALUES (:ID)");
+    q.ParamByName("ID").SetInteger(7);
+    q.ExecSQL();
+    try {
+        q.ExecSQL();
+        FAIL() << "duplicate key accepted";
+    } catch (const EFbError& e) {
+        EXPECT_EQ(e.ErrorCode(), 335544665); // unique key violation
+        EXPECT_EQ(e.SqlCode(), -803);
+    }
+    tr.Rollback();
+    TFbQuery bad(tr);
+    tr.StartTransaction();
+    bad.SetSQL("SELECT NOPE FROM T");
+    EXPECT_THROW(bad.Open(), EFbError);
+}
+
+TEST_F(FbAccessTest, TransactionsIsolateAndNowaitConflictsFail) {
+    TFbTransaction writer(db), other(db);
+    writer.StartTransaction();
+    other.StartTransaction();
+    TFbQuery ins(writer);
+    ins.SetSQL("INSERT INTO T (ID, NAME) VALUES (1, 'a')");
+    ins.ExecSQL();
+    TFbQuery count(other);
+    count.SetSQL("SELECT COUNT(*) AS N FROM T");
+    count.Open();
+    EXPECT_EQ(count.FieldByName("N").AsInteger(), 0); // not committed yet
+    TFbQuery clash(other);
+    clash.SetSQL("INSERT INTO T (ID, NAME) VALUES (1, 'b')");
+    EXPECT_THROW(clash.ExecSQL(), EFbError); // nowait: conflict reported at once
+    writer.Commit();
+    other.Rollback();
+    other.StartTransaction();
+    count.Open();
+    EXPECT_EQ(count.FieldByName("N").AsInteger(), 1);
+    other.Commit();
+    db.Close();
+    EXPECT_FALSE(db.Connected());
+}
+
+} // namespace shosei
