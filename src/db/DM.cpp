@@ -1,0 +1,233 @@
+#include "db/DM.h"
+
+#include "db/ErrorReport.h"
+#include "db/FbServices.h"
+#include "platform/AppSettings.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace shosei {
+namespace {
+
+std::unique_ptr<TDM>& Instance() {
+    static std::unique_ptr<TDM> dm;
+    return dm;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool IsLocalInstallation() { return AppSettings().connectionKind == 0; }
+
+std::string HostOrSettings(const std::string& host) { return host.empty() ? AppSettings().hostName : host; }
+
+bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\u3000") == std::string::npos; }
+
+} // namespace
+
+TDM& DM() {
+    if (!Instance()) CreateDM();
+    return *Instance();
+}
+bool DMExists() { return Instance() != nullptr; }
+void CreateDM() {
+    if (!Instance()) Instance() = std::make_unique<TDM>();
+}
+void DestroyDM() { Instance().reset(); }
+
+TDM::TDM() {
+    TFbErrorContext context;
+    context.userDatabaseName = [this] { return IBDatabaseDAT.DatabaseName; };
+    context.systemDbOpen = [this] { return IBDatabaseDEF.Connected(); };
+    context.forceCloseSystemDb = [this] { IBDatabaseDEF.ForceClose(); };
+    context.reconnectSystemDb = [this] { return fnAccDefConnected("", true); };
+    context.userDbOpen = [this] { return IBDatabaseDAT.Connected(); };
+    context.userDbHasParams = [this] { return !IBDatabaseDAT.Params.empty(); };
+    context.forceCloseUserDb = [this] { IBDatabaseDAT.ForceClose(); };
+    context.reconnectUserDb = [this] { return fnAccDatConnected("", "", false); };
+    SetFbErrorContext(std::move(context));
+}
+
+TDM::~TDM() {
+    SetFbErrorContext({});
+    IBDatabaseDAT.Close();
+    IBFileMan.Close();
+    IBDatabaseDEF.Close();
+}
+
+std::string TDM::DatabaseName(const std::string& host, const std::string& folder, const std::string& file,
+                              bool dropForm) {
+    const std::string path = JoinPath(folder, file);
+    if (IsLocalInstallation()) return path;
+    if (!dropForm && host == "127.0.0.1") return path;
+    return host + ":" + path;
+}
+
+std::string TDM::DefaultUserDataFolder() const { return AppSettings().userDataFolder; }
+
+void TDM::Connect(TFbDatabase& db, const std::string& name) {
+    db.SQLDialect = 3;
+    db.Params.clear();
+    db.DatabaseName = name;
+    db.Params.push_back("user_name=" + AppSettings().dbUser);
+    db.Params.push_back("password=" + AppSettings().dbPassword);
+    db.Params.push_back("lc_ctype=SJIS_0208");
+    db.Open();
+}
+
+bool TDM::fnAccDefConnected(const std::string& host, bool showErrors) {
+    const std::string h = HostOrSettings(host);
+    if (IBDatabaseDEF.Connected()) return true;
+    try {
+        Connect(IBDatabaseDEF, DatabaseName(h, AppSettings().systemFolder, kSystemDbFile));
+    } catch (const std::exception& e) {
+        if (!showErrors) throw;
+        ReportFbError(e, "TDM.fnAccDefConnected", "システムデータベースの接続処理に失敗しました。", false);
+        return false;
+    }
+    return IBDatabaseDEF.Connected();
+}
+
+bool TDM::fnFileManConnected(const std::string& host) {
+    try {
+        const std::string h = HostOrSettings(host);
+        const std::string path = JoinPath(AppSettings().systemFolder, kFileManDbFile);
+        if (IsLocalInstallation() ? !FileExists(path) : true) return false; // a server file check needs FILEOPERATION
+        if (IBFileMan.Connected()) return true;
+        Connect(IBFileMan, DatabaseName(h, AppSettings().systemFolder, kFileManDbFile));
+        return IBFileMan.Connected();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, bool recordOpening) {
+    const std::string h = HostOrSettings(host);
+    const std::string f = folder.empty() ? DefaultUserDataFolder() : folder;
+    try {
+        IBDatabaseDAT.Close();
+        Connect(IBDatabaseDAT, DatabaseName(h, f, kUserDbFile));
+        if (recordOpening && onRecordOpened) onRecordOpened(f);
+        return IBDatabaseDAT.Connected();
+    } catch (const EFbError& e) {
+        ReportFbError(e, "TDM.fnAccDatConnected",
+                      "ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
+                      "使用中の可能性がありますので接続パスを確認して下さい。",
+                      false);
+        // A missing or unreadable file is not damage; anything else may be.
+        if (e.ErrorCode() != 335544344) CheckDataDamage(h, f, false, true);
+    } catch (const std::exception& e) {
+        ShowErrorDetail("ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
+                        "使用中の可能性がありますので接続パスを確認して下さい。",
+                        e.what(), TMsgDlgType::Error);
+    }
+    return false;
+}
+
+bool TDM::fnAccDatDisconnect(const std::string& folder, bool recordClosing, bool updateDataList) {
+    const std::string f = folder.empty() ? DefaultUserDataFolder() : folder;
+    try {
+        if (recordClosing && onRecordClosed) onRecordClosed(f, IsLocalInstallation());
+        if (updateDataList && onUpdateDataList) onUpdateDataList(f);
+    } catch (const std::exception& e) {
+        ReportFbError(e, "TDM.fnAccDatDisconnect", "ユーザーデータベースの切断処理に失敗しました。", true);
+    }
+    IBDatabaseDAT.Close();
+    IBDatabaseDAT.Params.clear();
+    return true;
+}
+
+bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnConnection, const std::string& folder) {
+    const std::string h = HostOrSettings(host);
+    if (IsBlank(folder)) return false;
+    // Paths have no short form here; the comparison is on the lower-cased full path.
+    const std::string target = Lower(JoinPath(folder, kind == 0 ? kSystemDbFile : kUserDbFile));
+    TFbDatabase& own = kind == 0 ? IBDatabaseDEF : IBDatabaseDAT;
+    const bool reopen = !keepOwnConnection && own.Connected();
+    if (reopen) own.Close();
+    bool inUse = false;
+    try {
+        TFbServices services;
+        const bool tcp = !IsLocalInstallation() && h != "127.0.0.1";
+        if (tcp) services.ServerName = h;
+        services.UserName = AppSettings().dbUser;
+        services.Password = AppSettings().dbPassword;
+        for (const std::string& name : services.AttachedDatabases())
+            if (Lower(name) == target) inUse = true;
+    } catch (const std::exception& e) {
+        ReportFbError(e, "TDM.AccDatInConnection", "データベースの使用情報の取得に失敗しました。", true);
+        inUse = false;
+    }
+    if (reopen) {
+        try {
+            own.Open();
+        } catch (const std::exception& e) {
+            ReportFbError(e, "TDM.AccDatInConnection", "データベースの使用情報の取得に失敗しました。", true);
+        }
+    }
+    return inUse;
+}
+
+bool TDM::AccDatDropDatabase(const std::string& host, const std::string& folder) {
+    const std::string h = HostOrSettings(host);
+    if (IsBlank(folder)) return false;
+    try {
+        TFbDatabase db;
+        Connect(db, DatabaseName(h, folder, kUserDbFile, true));
+        db.DropDatabase();
+        return true;
+    } catch (const std::exception& e) {
+        ReportFbError(e, "TDM.AccDatDropDatabase", "ユーザーデータベースの削除処理に失敗しました。\r接続パスを確認して下さい。", true);
+        return false;
+    }
+}
+
+bool TDM::ValidateAccDat(int protocol, const std::string& host, const std::string& path) {
+    const bool wasConnected = IBDatabaseDAT.Connected();
+    if (wasConnected) IBDatabaseDAT.Close(); // the validation needs the file to itself
+    bool sound = false;
+    try {
+        TFbServices services;
+        if (protocol != 3) services.ServerName = host;
+        services.UserName = AppSettings().dbUser;
+        services.Password = AppSettings().dbPassword;
+        const auto lines = services.ValidateDatabase(path);
+        sound = std::all_of(lines.begin(), lines.end(), [](const std::string& line) { return IsBlank(line); });
+    } catch (const EFbError& e) {
+        sound = e.ErrorCode() == 335544325 || e.ErrorCode() == 335544344;
+    } catch (const std::exception&) {
+        sound = false;
+    }
+    if (wasConnected) {
+        try {
+            IBDatabaseDAT.Open();
+        } catch (const std::exception&) {
+        }
+    }
+    return sound;
+}
+
+int TDM::CheckDataDamage(const std::string& host, const std::string& folder, bool always, bool silent) {
+    if (!always) {
+        const int setting = damageCheckSetting ? damageCheckSetting() : 1;
+        if (setting != 1) return 1;
+    }
+    if (!dataDamageCheck) return 1;
+    return dataDamageCheck(host, folder, silent);
+}
+
+TFbTransaction& TDM::TransactionOf(const std::string& dbName, bool snapshot) {
+    if (dbName == "ACCDEF") return IBTransactionDEF;
+    return snapshot ? IBTransactionDATSS : IBTransactionDAT;
+}
+
+std::unique_ptr<TFbQuery> TDM::CreateAccQuery(const std::string& dbName, bool snapshot) {
+    return std::make_unique<TFbQuery>(TransactionOf(dbName, snapshot));
+}
+
+} // namespace shosei

@@ -1,0 +1,136 @@
+#include "db/FbServices.h"
+
+#include "core/Cp932.h"
+#include "db/FbApi.h"
+
+#include <ibase.h>
+
+namespace shosei {
+namespace {
+
+uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void AddString(std::string& spb, char tag, const std::string& value, bool wideLength) {
+    spb += tag;
+    if (wideLength) {
+        spb += static_cast<char>(value.size() & 0xFF);
+        spb += static_cast<char>((value.size() >> 8) & 0xFF);
+    } else {
+        spb += static_cast<char>(std::min<size_t>(value.size(), 255));
+    }
+    spb += value.substr(0, wideLength ? 65535 : 255);
+}
+
+void AddInt(std::string& spb, char tag, uint32_t value) {
+    spb += tag;
+    for (int i = 0; i < 4; ++i) spb += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+EFbError ErrorOf(const ISC_STATUS* status) {
+    char text[2048] = {};
+    std::string message;
+    const ISC_STATUS* vector = status;
+    while (fb_interpret(text, sizeof text, &vector) > 0) {
+        if (!message.empty()) message += "\n";
+        message += text;
+    }
+    const int64_t code = status[0] == isc_arg_gds ? static_cast<int64_t>(status[1]) : 0;
+    return EFbError(message, code, static_cast<int>(isc_sqlcode(status)));
+}
+
+} // namespace
+
+TFbServices::~TFbServices() { Detach(); }
+
+void TFbServices::Attach() {
+    if (service_) return;
+    fbapi::PrepareEnvironment();
+    std::string spb;
+    spb += static_cast<char>(isc_spb_version);
+    spb += static_cast<char>(isc_spb_current_version);
+    AddString(spb, isc_spb_user_name, UserName, false);
+    if (!Password.empty()) AddString(spb, isc_spb_password, Password, false);
+    const std::string name = ServerName.empty() ? "service_mgr" : ServerName + ":service_mgr";
+    ISC_STATUS_ARRAY status{};
+    isc_svc_handle handle = 0;
+    if (isc_service_attach(status, 0, name.c_str(), &handle, static_cast<unsigned short>(spb.size()), spb.data()))
+        throw ErrorOf(status);
+    service_ = handle;
+}
+
+void TFbServices::Detach() {
+    if (!service_) return;
+    ISC_STATUS_ARRAY status{};
+    isc_svc_handle handle = service_;
+    isc_service_detach(status, &handle);
+    service_ = 0;
+}
+
+std::vector<std::string> TFbServices::AttachedDatabases() {
+    Attach();
+    char items[] = {isc_info_svc_svr_db_info};
+    std::vector<char> buffer(65536);
+    ISC_STATUS_ARRAY status{};
+    isc_svc_handle handle = service_;
+    if (isc_service_query(status, &handle, nullptr, 0, nullptr, sizeof items, items,
+                          static_cast<unsigned short>(buffer.size() - 1), buffer.data()))
+        throw ErrorOf(status);
+    std::vector<std::string> names;
+    const auto* p = reinterpret_cast<const unsigned char*>(buffer.data());
+    const unsigned char* end = p + buffer.size();
+    if (*p++ != isc_info_svc_svr_db_info) return names;
+    while (p < end && *p != isc_info_flag_end && *p != isc_info_end) {
+        const unsigned char tag = *p++;
+        if (tag == isc_spb_dbname) {
+            const uint16_t len = Read16(p);
+            p += 2;
+            names.emplace_back(reinterpret_cast<const char*>(p), len);
+            p += len;
+        } else if (tag == isc_spb_num_att || tag == isc_spb_num_db) {
+            p += 4;
+        } else {
+            break;
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> TFbServices::ReadLines() {
+    std::vector<std::string> lines;
+    char items[] = {isc_info_svc_line};
+    std::vector<char> buffer(16384);
+    for (;;) {
+        ISC_STATUS_ARRAY status{};
+        isc_svc_handle handle = service_;
+        if (isc_service_query(status, &handle, nullptr, 0, nullptr, sizeof items, items,
+                              static_cast<unsigned short>(buffer.size() - 1), buffer.data()))
+            throw ErrorOf(status);
+        const auto* p = reinterpret_cast<const unsigned char*>(buffer.data());
+        if (*p++ != isc_info_svc_line) break;
+        const uint16_t len = Read16(p);
+        p += 2;
+        if (len == 0) break; // the service has nothing more to say
+        std::string line(reinterpret_cast<const char*>(p), len);
+        try {
+            lines.push_back(FromCp932(line));
+        } catch (const std::exception&) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> TFbServices::ValidateDatabase(const std::string& path) {
+    Attach();
+    std::string spb;
+    spb += static_cast<char>(isc_action_svc_repair);
+    AddString(spb, isc_spb_dbname, path, true);
+    AddInt(spb, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_ignore_checksum);
+    ISC_STATUS_ARRAY status{};
+    isc_svc_handle handle = service_;
+    if (isc_service_start(status, &handle, nullptr, static_cast<unsigned short>(spb.size()), spb.data()))
+        throw ErrorOf(status);
+    return ReadLines();
+}
+
+} // namespace shosei

@@ -1,0 +1,39 @@
+#pragma once
+// The Firebird services the program needs: the list of databases the server has open (to tell whether
+// a data set is in use) and the validation of a database file.
+#include "db/FbError.h"
+
+#include <string>
+#include <vector>
+
+namespace shosei {
+
+class TFbServices {
+public:
+    TFbServices() = default;
+    ~TFbServices();
+    TFbServices(const TFbServices&) = delete;
+    TFbServices& operator=(const TFbServices&) = delete;
+
+    // Server name "" for the local (embedded) service manager, else "host" or "host/port".
+    std::string ServerName;
+    std::string UserName, Password; // the password is never shown or logged
+
+    void Attach();  // throws EFbError
+    void Detach();  // never throws
+    bool Attached() const { return service_ != 0; }
+
+    // Paths of the databases the server has attached, as it reports them.
+    std::vector<std::string> AttachedDatabases();
+    // Full validation (checksum errors ignored) of a database file; returns the lines the server wrote.
+    // A sound database gives only blank lines.
+    std::vector<std::string> ValidateDatabase(const std::string& path);
+
+private:
+    std::vector<std::string> ReadLines();
+    // The classic service handle: the classic calls answer the server-wide information items that the
+    // newer interface leaves empty.
+    unsigned int service_ = 0;
+};
+
+} // namespace shosei

@@ -1,0 +1,179 @@
+// The database module against real databases: the embedded engine for a local installation and a test
+// server on 127.0.0.1 for the server name forms.
+#include "db/AccReg.h"
+#include "db/DM.h"
+#include "db/ErrorReport.h"
+#include "platform/AppSettings.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+#include "support/FbTestServer.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+namespace shosei {
+namespace {
+
+class DMTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.UseAsEnvironment();
+        saved = AppSettings();
+        TAppSettings& s = AppSettings();
+        s.connectionKind = 0;
+        s.hostName = "";
+        s.dbUser = "ORVEN";
+        s.dbPassword = "tulvim";
+        s.logFolder = tree.Sub("log");
+        s.systemFolder = tree.Sub("sys");
+        s.userDataFolder = tree.Sub("data1");
+        ForceDirectories(s.logFolder);
+        MakeDatabase(tree.Sub("sys/qvaccdef.fdb"), "CREATE TABLE SYSREG (X INTEGER)");
+        MakeDatabase(tree.Sub("data1/qvacc.fdb"), "CREATE TABLE ACCREG (AGROUP VARCHAR(40) NOT NULL, ACODE VARCHAR(60) NOT NULL, "
+                                                  "ATYPE VARCHAR(10), ATEXT VARCHAR(1000), PRIMARY KEY (AGROUP, ACODE))");
+        ExecOn(tree.Sub("data1/qvacc.fdb"), "CREATE TABLE MSD_HOUKOKU (MDGROUP VARCHAR(40) NOT NULL, MDCODE VARCHAR(60) NOT NULL, "
+                                            "MDTYPE VARCHAR(10), MDTEXT1 VARCHAR(1000), PRIMARY KEY (MDGROUP, MDCODE))");
+        recorder = new TMessageRecorder;
+        SetMessageService(std::unique_ptr<TMessageService>(recorder));
+        CreateDM();
+    }
+    void TearDown() override {
+        DestroyDM();
+        ResetFbErrorReporterForTest();
+        SetMessageService(nullptr);
+        AppSettings() = saved;
+    }
+
+    static void ExecOn(const std::string& path, const std::string& sql) {
+        TFbDatabase db;
+        db.DatabaseName = path;
+        db.Params = {"user_name=ORVEN", "lc_ctype=SJIS_0208"};
+        db.Open();
+        TFbTransaction tr(db);
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL(sql);
+        q.ExecSQL();
+        tr.Commit();
+    }
+    void MakeDatabase(const std::string& path, const std::string& ddl) {
+        ForceDirectories(ExtractFileDir(path));
+        TFbDatabase db;
+        db.CreateDatabase(path, "ORVEN", "");
+        db.Close();
+        ExecOn(path, ddl);
+    }
+
+    test::TempTree tree;
+    TAppSettings saved;
+    TMessageRecorder* recorder = nullptr;
+};
+
+} // namespace
+
+TEST(DMNames, LocalAndServerForms) {
+    const TAppSettings saved = AppSettings();
+    struct Case {
+        int kind;
+        const char* host;
+        bool drop;
+        const char* expected;
+    } cases[] = {
+        {0, "srv", false, "/d/qvacc.fdb"},          {0, "srv", true, "/d/qvacc.fdb"},
+        {1, "srv", false, "srv:/d/qvacc.fdb"},      {2, "srv", false, "srv:/d/qvacc.fdb"},
+        {1, "127.0.0.1", false, "/d/qvacc.fdb"},    {1, "127.0.0.1", true, "127.0.0.1:/d/qvacc.fdb"},
+    };
+    for (auto& c : cases) {
+        AppSettings().connectionKind = c.kind;
+        EXPECT_EQ(TDM::DatabaseName(c.host, "/d", "qvacc.fdb", c.drop), c.expected) << c.kind << c.host << c.drop;
+    }
+    AppSettings() = saved;
+}
+
+TEST_F(DMTest, SystemDatabaseConnectsOnceAndUserDatabaseReconnects) {
+    EXPECT_TRUE(DM().fnAccDefConnected("", true));
+    EXPECT_EQ(DM().IBDatabaseDEF.DatabaseName, tree.Sub("sys/qvaccdef.fdb"));
+    EXPECT_EQ(DM().IBDatabaseDEF.Params,
+              (std::vector<std::string>{"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"}));
+    AppSettings().dbUser = "OTHER";
+    EXPECT_TRUE(DM().fnAccDefConnected("", true)); // already connected: parameters untouched
+    EXPECT_EQ(DM().IBDatabaseDEF.ParamValue("user_name"), "ORVEN");
+
+    EXPECT_TRUE(DM().fnAccDatConnected("", "", false)); // default folder
+    EXPECT_EQ(DM().IBDatabaseDAT.DatabaseName, tree.Sub("data1/qvacc.fdb"));
+    EXPECT_EQ(DM().IBDatabaseDAT.ParamValue("user_name"), "OTHER"); // always reconnected with the settings
+    EXPECT_TRUE(recorder->Boxes().empty());
+    EXPECT_TRUE(DM().fnAccDatDisconnect("", false, false));
+    EXPECT_FALSE(DM().IBDatabaseDAT.Connected());
+}
+
+TEST_F(DMTest, FailedUserConnectionsExplainAndCheckForDamageUnlessTheFileIsMissing) {
+    std::vector<std::string> checked;
+    DM().dataDamageCheck = [&](const std::string&, const std::string& folder, bool silent) {
+        EXPECT_TRUE(silent);
+        checked.push_back(folder);
+        return 0;
+    };
+    const std::string message = "ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
+                                "使用中の可能性がありますので接続パスを確認して下さい。";
+    EXPECT_FALSE(DM().fnAccDatConnected("", tree.Sub("missing"), false));
+    ASSERT_EQ(recorder->Boxes().size(), 1u);
+    EXPECT_EQ(recorder->Boxes()[0].text.substr(0, message.size()), message);
+    EXPECT_TRUE(checked.empty()); // a missing file is not damage
+
+    tree.Write("broken/qvacc.fdb", std::string(32768, '\x5a'));
+    EXPECT_FALSE(DM().fnAccDatConnected("", tree.Sub("broken"), false));
+    EXPECT_EQ(checked, (std::vector<std::string>{tree.Sub("broken")}));
+    DM().damageCheckSetting = [] { return 0; };
+    EXPECT_FALSE(DM().fnAccDatConnected("", tree.Sub("broken"), false));
+    EXPECT_EQ(checked.size(), 1u); // the operator turned the check off
+    EXPECT_EQ(recorder->Boxes().size(), 3u);
+}
+
+TEST_F(DMTest, ValidationTellsSoundFromDamaged) {
+    EXPECT_TRUE(DM().ValidateAccDat(3, "", tree.Sub("data1/qvacc.fdb")));
+    tree.Write("broken/qvacc.fdb", std::string(32768, '\x5a'));
+    EXPECT_FALSE(DM().ValidateAccDat(3, "", tree.Sub("broken/qvacc.fdb")));
+    EXPECT_TRUE(DM().ValidateAccDat(3, "", tree.Sub("nowhere/qvacc.fdb"))); // I/O error counts as sound
+}
+
+TEST_F(DMTest, SettingsRowsAreCreatedWithTheirDefaultsAndKeepTheirType) {
+    ASSERT_TRUE(DM().fnAccDatConnected("", "", false));
+    EXPECT_EQ(std::get<int64_t>(GetAccReg("基本設定", "合算データ区分", "整数", "0")), 0);
+    PutAccReg("基本設定", "合算データ区分", "文字", std::string("7")); // existing row: ATYPE stays 整数
+    EXPECT_EQ(std::get<int64_t>(GetAccReg("基本設定", "合算データ区分", "整数", "0")), 7);
+    EXPECT_EQ(std::get<std::string>(GetAccReg("決算書", "表題", "文字", "")), " ");
+    PutAccReg("決算書", "印刷", "論理", true);
+    EXPECT_TRUE(std::get<bool>(GetAccReg("決算書", "印刷", "論理", "")));
+    PutAccReg("決算書", "日", "日付", TDate{});
+    EXPECT_TRUE(std::get<TDate>(GetAccReg("決算書", "日", "日付", "")).IsNull());
+    PutAccReg("決算書", "額", "金額", Currency::Parse("-1234.5"));
+    EXPECT_EQ(std::get<Currency>(GetAccReg("決算書", "額", "金額", "")), Currency::Parse("-1234.5"));
+    EXPECT_EQ(std::get<std::string>(GetAccReg("決算書", "額", "謎", "")), "Data Type Error");
+    DeleteAccReg("決算書", "額");
+    EXPECT_EQ(std::get<Currency>(GetAccReg("決算書", "額", "金額", "")), Currency());
+    EXPECT_EQ(GetMsdHoukoku("報告", "理事", "文字", ""), " ");
+    EXPECT_EQ(GetMsdHoukoku("報告", "理事", "文字", "既定"), "既定"); // the stored text is empty: the default stands
+
+    TFbTransaction& tr = DM().IBTransactionDAT;
+    tr.StartTransaction();
+    TFbQuery q(tr);
+    q.SetSQL("SELECT ATYPE FROM ACCREG WHERE AGROUP='基本設定' AND ACODE='合算データ区分'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("ATYPE").AsString(), "整数");
+    tr.Commit();
+    EXPECT_TRUE(recorder->Boxes().empty());
+}
+
+TEST_F(DMTest, ServerInstallationUsesTheHostForm) {
+    test::FbTestServer server(tree.Path(), "ORVEN", "tulvim");
+    AppSettings().connectionKind = 1;
+    AppSettings().hostName = server.Host();
+    EXPECT_TRUE(DM().fnAccDefConnected("", true));
+    EXPECT_EQ(DM().IBDatabaseDEF.DatabaseName, server.Host() + ":" + tree.Sub("sys/qvaccdef.fdb"));
+    AppSettings().dbPassword = "wrong";
+    EXPECT_FALSE(DM().fnAccDatConnected("", "", false));
+    EXPECT_FALSE(recorder->Boxes().empty());
+}
+
+} // namespace shosei
