@@ -56,6 +56,7 @@ QString TitleOf(TMsgDlgType type) {
 
 int TQtMessageService::Show(const TMessageBox& box) {
     QString text = QString::fromStdString(box.text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); // one break, however it is written
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox dialog(IconOf(box.type), TitleOf(box.type), text, QMessageBox::NoButton, QApplication::activeWindow());
     std::map<QAbstractButton*, TMsgDlgBtn> buttons;

@@ -14,9 +14,11 @@ void PrepareEnvironment() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (std::getenv("FIREBIRD_LOCK")) return;
-        std::string runtime = RuntimeFolder();
-        if (runtime.empty()) return;
-        std::string lockFolder = JoinPath(runtime, "firebird-lock");
+        // Every process of the user must use the same lock folder, or two embedded engines could open one
+        // database at the same time; so it does not follow the (per-installation) runtime folder.
+        std::string state = UserStateFolder();
+        if (state.empty()) return;
+        std::string lockFolder = JoinPath(state, "firebird-lock");
         ::mkdir(lockFolder.c_str(), 0700);
         ::setenv("FIREBIRD_LOCK", lockFolder.c_str(), 0);
     });

@@ -30,8 +30,9 @@ private:
     Firebird::CheckStatusWrapper wrapper_;
 };
 
-// Makes sure the embedded engine keeps its lock files in a folder of this user's (FIREBIRD_LOCK), not
-// in a shared /tmp/firebird that the first user to run would own. Called before the first client call.
+// Makes sure the embedded engine keeps its lock files in a private folder of this user's
+// (FIREBIRD_LOCK), not in a shared /tmp/firebird that the first user to run would own. Called before
+// the first client call.
 void PrepareEnvironment();
 
 } // namespace shosei::fbapi

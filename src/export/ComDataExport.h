@@ -4,6 +4,7 @@
 // the choices the wizard collects, and the two header nodes SYSTEM and BASIC. The product's own data
 // node is written by the derived class.
 #include "core/Date.h"
+#include "db/AccReg.h"
 #include "export/XmlSaveDoc.h"
 
 #include <stdexcept>
@@ -73,6 +74,12 @@ protected:
     // The registry value of the installed source application's entry; empty when not registered.
     static std::string ReadProductInfo(const std::string& valueName);
 };
+
+// A typed setting of a facility ("" for the whole company) from SISETREG of the open data set; a missing
+// setting is stored with its default first. Unlike ACCREG, an empty text is converted as it is. The
+// failure of the database propagates.
+TRegValue GetSisetReg(const std::string& facility, const std::string& group, const std::string& code,
+                      const std::string& typeName, const TRegValue& defaultValue);
 
 // The text without half-width and full-width spaces.
 std::string RemoveSpaces(const std::string& text);

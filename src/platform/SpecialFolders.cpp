@@ -92,8 +92,10 @@ std::string RuntimeFolder() {
     }
     folder = Env("XDG_RUNTIME_DIR");
     if (!folder.empty() && DirectoryExists(folder)) return ExcludeTrailingDelimiter(folder);
-    return EnsurePrivateFolder("/tmp/shosei-" + std::to_string(::getuid()));
+    return UserStateFolder();
 }
+
+std::string UserStateFolder() { return EnsurePrivateFolder("/tmp/shosei-" + std::to_string(::getuid())); }
 
 std::string PrivateTempFolder() {
     std::string temp = ExcludeTrailingDelimiter(Env("TEMP"));

@@ -14,6 +14,9 @@ std::string DocumentsFolder();
 // Created with mode 0700 when missing; a private default folder owned by someone else is refused
 // (empty result).
 std::string RuntimeFolder();
+// A folder of this user's that stays the same whatever the environment says ("/tmp/shosei-<uid>", mode
+// 0700, refused when someone else owns it). Used for state every process of the user must share.
+std::string UserStateFolder();
 // The folder for working files: TEMP when it names an existing folder that only this user can write
 // to; otherwise a private folder below the runtime folder (mode 0700). Never a shared, world-writable
 // folder, where another user could plant or read our working files.
