@@ -2,6 +2,9 @@
 
 #include "app/CommandLine.h"
 #include "app/Fonts.h"
+#include "dataselect/ServerSettings.h"
+#include "dataselect/ui/LogonBox.h"
+#include "db/DM.h"
 #include "core/Version.h"
 #include "corptax/HojinZeiDataExport.h"
 #include "platform/AppInfo.h"
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
@@ -167,6 +171,7 @@ bool TForm1::StartupInitialize() {
         LoadSettings();
         QCoreApplication::instance()->setApplicationName(QString::fromStdString(Export->ProductCaption));
         setWindowTitle(QString::fromStdString(Export->ProductCaption));
+        CreateDM(); // all connections closed until the logon
     } catch (const std::exception& e) {
         ErrorText = e.what();
         MessageDlg(ErrorText, TMsgDlgType::Error, {TMsgDlgBtn::Yes});
@@ -213,12 +218,43 @@ void TForm1::LoadSettings() {
     s.userName = LoginUserName();
     s.computerName = ComputerName();
     InitFolderSettings(QCoreApplication::applicationDirPath().toStdString());
+    LoadStartupConnectionSettings();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
     if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
     AppSettings().displayName = "匠星連動コンポーネント";
     QWidget::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // The logon runs once the window is on the screen, from the message loop.
+        QTimer::singleShot(0, this, &TForm1::FirstShow);
+    }
+}
+
+void TForm1::FirstShow() {
+    repaint();
+    const bool loggedOn = runLogon ? runLogon() : [this] {
+        TLogonBox logon(this);
+        return logon.exec() == QDialog::Accepted;
+    }();
+    if (!loggedOn) {
+        DM().IBDatabaseDEF.Close();
+        EndApplication();
+        return;
+    }
+    LoggedOn = true;
+    if (!DM().fnGetSysDef()) {
+        DM().DeleteLogonInfo();
+        EndApplication();
+        return;
+    }
+    DM().LoadGengo();
+}
+
+void TForm1::EndApplication() {
+    endRequested_ = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
 TForm1::~TForm1() {

@@ -4,6 +4,7 @@
 // tells the calling application the outcome when it goes away.
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,13 @@ public:
     QPushButton* Button2 = nullptr;   // Next
     QPushButton* btnCancel = nullptr; // Cancel
 
+    // Shows the logon dialog; true when the operator logged on. Replaceable so that tests can log on
+    // without a person at the dialog.
+    std::function<bool()> runLogon;
+    // Ends the application from within the message loop (the window is destroyed and the caller told).
+    void EndApplication();
+    bool EndRequested() const { return endRequested_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -60,7 +68,11 @@ private:
     void RemovePage(const std::string& name);
     void LoadSettings();
 
+    void FirstShow();
+
     bool terminated_ = false;
+    bool shownOnce_ = false;
+    bool endRequested_ = false;
     bool callerDisabled_ = false;
 };
 

@@ -69,7 +69,7 @@ int RunApplication(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
     int exitCode = 0;
-    {
+    try {
         auto form = std::make_unique<TForm1>(args);
         if (form->Terminated()) {
             exitCode = 1;
@@ -80,9 +80,14 @@ int RunApplication(int argc, char** argv) {
             QApplication::processEvents();
             form->show();
             if (!terminateRequested) app.exec();
-            exitCode = form->ResultCode == 0 ? 0 : (terminateRequested ? 2 : 0);
+            exitCode = terminateRequested ? 2 : 0;
         }
-    } // destroying the window answers the caller
+        // Destroying the window answers the caller, also when the work above failed unexpectedly.
+    } catch (const std::exception& e) {
+        MessageDlg(std::string("予期しないエラーが発生しました。\r\r[詳細情報]\r") + e.what(), TMsgDlgType::Error,
+                   {TMsgDlgBtn::OK});
+        exitCode = 2;
+    }
     ownMutex.Release();
     return exitCode;
 }

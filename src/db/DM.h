@@ -4,6 +4,8 @@
 // the database names for a local or a server installation, supplies the login, keeps the transaction
 // discipline (an operation starts and ends only the transaction it found inactive), and reports every
 // database failure through the error reporter.
+#include "db/AccInfo.h"
+#include "db/AccReg.h"
 #include "db/FbDatabase.h"
 #include "db/FbQuery.h"
 
@@ -69,8 +71,79 @@ public:
     // The default user data folder (the operator's data folder, then the selected one).
     std::string DefaultUserDataFolder() const;
 
+    // ---------------------------------------------------------------------------------------------
+    // Company information and operator settings
+    // ---------------------------------------------------------------------------------------------
+    // Loads the company information of the open user database into AccInfo(). False after a failure
+    // (reported); the caller then stops working with the data set.
+    bool fnGetAccInfo();
+    // Reads the operator's settings into SysDef() (creating the SYSDEF row and its SYSREG defaults when
+    // missing); the operator's DataDir becomes the user data folder. False after a reported failure.
+    bool fnGetSysDef();
+    // Writes the operator's settings back (SYSDEF and the operator's own SYSREG settings).
+    bool fnPutSysDef();
+    // A typed operator setting; the row is created with the default text when missing. "論理" is true only
+    // for the exact text "TRUE". After a reported failure: the default text converted by the type.
+    TRegValue funcGetSysReg(const std::string& typeName, const std::string& code, int opCode,
+                            const std::string& defaultText);
+    TRegValue funcGetSysReg(const std::string& typeName, const std::string& code,
+                            const std::string& defaultText);
+    // Stores a typed operator setting into its existing row (a missing row is not created).
+    void funcPutSysReg(const std::string& code, const std::string& typeName, int opCode,
+                       const TRegValue& value);
+    // Deletes this operator's logon row.
+    void DeleteLogonInfo();
+    // One column of ACCTOTALNAME for a total code. The column must be one of the table's columns;
+    // anything else is refused (reported, empty result).
+    std::string fnGetAccTotalName(const std::string& kgroup, const std::string& column);
+    bool IsIryouHoujinData() const;
+    // Names of a data type and of a code type within it; EDataTypeError for a type this program cannot
+    // handle. The two-argument GetDataTypeName joins both names with "／".
+    static std::string GetDataTypeName(int dataType);
+    static std::string GetCodeTypeName(int dataType, int codeType);
+    static std::string GetDataTypeName(int dataType, int codeType);
+    // Does the operator have a facility to work in; the facility chosen (its name; code, business kind
+    // and colour go to AccInfo()).
+    bool fnGetExistsOpeDefSisetu();
+    std::string GetOpeDefSisetu();
+    // "major.minor.release" of the user database; "0.0.0" after a failure.
+    std::string fnGetDataBaseVer();
+    bool fnExistence_Table(const std::string& table);
+    bool fnExistence_Field(const std::string& table, const std::string& field);
+    // Journal counts of a facility (blank: the whole company): valid entries, corrected and deleted
+    // entries, and both. -1 after a failure.
+    int GetYukouSiwakeCount(const std::string& scode);
+    int GetUpDelSiwakeCount(const std::string& scode);
+    int GetSiwakeCount(const std::string& scode);
+    // The account with a fixed role (ACCDEF2) and its user code; both empty when there is none.
+    TSystemKamoku SetSystemCode(const std::string& name);
+    // The user code of an account code; empty when there is none.
+    std::string GetKamokuUserCode(const std::string& kcode);
+    // SYSTEMINI records (a missing record reads as zeros and an empty text).
+    bool GetSysIni(int rec, TSysIniRec& ini);
+    bool SetSysIni(int rec, const TSysIniRec& ini);
+    // Reads row `rec` of TUSIN_ID into communication identity slot 0 or 1 of AccInfo().
+    void GetTusinId(int rec, int slot);
+    // Fills the era list from GENGO (the built-in list when that gives none).
+    void LoadGengo();
+    // The data-list row (and child row, 0 for a main data set) of a data folder; 0, 0 when unknown.
+    void GetDataListRec(const std::string& folder, int& rec, int& rowNo);
+    // The row numbers named by a local data folder path: the components after the first one named
+    // "DATA" or "CB_DATA" (any case); 0 for a missing or non-numeric component.
+    static void SplitDataPath(const std::string& path, int& rec, int& rowNo);
+
 private:
     void Connect(TFbDatabase& db, const std::string& name);
+    // Company information and operator settings: the reads and writes without their own reporting.
+    TRegValue GetSysRegRaw(const std::string& typeName, const std::string& code, int opCode,
+                           const std::string& defaultText);
+    void PutSysRegRaw(const std::string& code, const std::string& typeName, int opCode,
+                      const TRegValue& value);
+    void ReadAccDef1();
+    void ReadAccRegSettings();
+    int CountSiwake(const std::string& tag, const std::string& scode, bool yukou);
+    int SysRegGroupCode() const;
+    void InstallDamageCheckSetting();
 };
 
 // The module of the process: created at start-up before the main window, destroyed at exit.

@@ -25,8 +25,13 @@ struct TAppSettings {
     bool group = false;
     int groupId = 10000;
     int connectionKind = 0; // 0 local, 1 server, 2 SBC
-    int opCode = 0;
+    int opCode = 0;       // group id × 10000 + login code
+    int opNumber = 0;     // the login code
+    int jobLevel = 0;
+    bool officeFlag = false;
+    bool myNumberAdmin = false;
     std::string opName;
+    std::string serverWorkFolder;
     std::string displayName;
 };
 

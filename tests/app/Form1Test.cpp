@@ -80,9 +80,17 @@ private slots:
         for (const char* folder : {"appdata/Quorvis/ini", "appdata/Quorvis/log", "appdata/Quorvis/temp", "documents/Quorvis"})
             QVERIFY2(std::filesystem::is_directory(tree->Sub(folder)), folder);
         QCOMPARE(s.displayName, std::string());
+        bool logonShown = false;
+        form.runLogon = [&] {
+            logonShown = true;
+            return false; // the operator cancels: the application ends
+        };
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(s.displayName, std::string("匠星連動コンポーネント"));
+        QTRY_VERIFY(logonShown);
+        QVERIFY(form.EndRequested());
+        QVERIFY(!form.LoggedOn);
     }
 
 private:

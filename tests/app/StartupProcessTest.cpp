@@ -136,6 +136,12 @@ TEST_F(StartupProcessTest, AcceptedVersionStartsAndTheCallerHearsEveryStep) {
         EXPECT_EQ(Boxes(), "") << accepted;
         EXPECT_TRUE(std::filesystem::is_directory(tree.Sub("appdata/Quorvis/ini")));
         EXPECT_TRUE(std::filesystem::is_directory(tree.Sub("documents/Quorvis")));
+        // The connection settings were written with their defaults, readable by the owner only.
+        const auto settings = tree.Sub("appdata/Quorvis/QvAcc.ini");
+        ASSERT_TRUE(std::filesystem::exists(settings));
+        EXPECT_EQ(std::filesystem::status(settings).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_NE(tree.Read("appdata/Quorvis/QvAcc.ini").find("[LOCAL]\r\nHOSTNAME=\r\n"), std::string::npos);
     }
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// The data server dialog ("データサーバーの設定"): the computer that runs the database server and
+// the place of the data on it, written to the section of the connection kind.
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+namespace shosei {
+
+class TAppIniCreateBox : public QDialog {
+    Q_OBJECT
+public:
+    // kind: the section edited (1 SERVER, 2 SBC; 0 LOCAL).
+    explicit TAppIniCreateBox(int kind, QWidget* parent = nullptr);
+
+    QLineEdit* edtHost = nullptr;
+    QComboBox* cmbDrive = nullptr;
+    QLineEdit* edtPath = nullptr;
+    QLineEdit* edtUser = nullptr;
+    QLineEdit* edtPassword = nullptr;
+
+    void OKBtnClick();
+
+private:
+    int kind_;
+};
+
+} // namespace shosei

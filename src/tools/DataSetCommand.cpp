@@ -1,0 +1,161 @@
+#include "tools/DataSetCommand.h"
+
+#include "core/TextRoutines.h"
+#include "db/FbQuery.h"
+#include "db/SqlScript.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "tools/DataDescription.h"
+#include "tools/DatabaseFile.h"
+#include "tools/UserDataBuilder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace shosei::rendo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A data-list slot reserved by creating its (empty) folder: mkdir fails when another process got there
+// first, or when something already lies in the slot's folder.
+struct TSlot {
+    int rec = 0;
+    std::string folder;
+};
+
+TSlot ReserveSlot(TFbDatabase& sys) {
+    TFbTransaction tr(sys, {"read_committed", "rec_version", "nowait"});
+    tr.StartTransaction();
+    TFbQuery q(tr);
+    q.SetSQL("SELECT REC,PASNAME FROM DATALIST WHERE (GROUPID=:GROUPID) AND (ENTTEXT='') ORDER BY REC");
+    q.ParamByName("GROUPID").SetInteger(kGroupId);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        std::string folder = q.FieldByName("PASNAME").AsString();
+        for (auto& c : folder)
+            if (c == '\\') c = '/';
+        folder = ExcludeTrailingDelimiter(folder);
+        if (folder.empty()) continue;
+        if (::mkdir(folder.c_str(), 0755) == 0) {
+            TSlot slot{q.FieldByName("REC").AsInteger(), folder};
+            tr.Commit();
+            return slot;
+        }
+        if (errno != EEXIST) throw ERendoError(folder + ": データフォルダを作れませんでした (" + std::strerror(errno) + ")。");
+    }
+    tr.Commit();
+    throw ERendoError("データリストに空き領域がありません。");
+}
+
+void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& info) {
+    // An empty data name leaves the slot free, so the list shows the company name instead; the list keeps
+    // at most 40 bytes of it.
+    const std::string name = TrimWide(PadCutBytes(TrimWide(info.dataName).empty() ? info.companyName : info.dataName, 40));
+    TFbTransaction tr(sys, {"concurrency", "nowait", "write"});
+    tr.StartTransaction();
+    try {
+        TFbQuery q(tr);
+        q.SetSQL("UPDATE DATALIST SET ENTTEXT=:ENTTEXT,SHOUGOU=:SHOUGOU,NETDRIVE=:NETDRIVE,"
+                 "DATATYPE=:DATATYPE,CODETYPE=:CODETYPE,NENDO=:NENDO,KISHU=:KISHU,KIMATU=:KIMATU,"
+                 "DATALOCK=:DATALOCK,KYOYULOCK=:KYOYULOCK,TANTOU=:TANTOU,"
+                 "VER_MAJOR=:VER_MAJOR,VER_MINOR1=:VER_MINOR1,VER_MINOR2=:VER_MINOR2,VER_TEXT=:VER_TEXT,"
+                 "UPDATE_LOCK=:UPDATE_LOCK,GASSAN=:GASSAN,DATACODE=:DATACODE,DATA_STATUS=:DATA_STATUS "
+                 "WHERE (REC=:REC) AND (GROUPID=:GROUPID) AND (ENTTEXT='')");
+        q.ParamByName("ENTTEXT").SetString(name);
+        q.ParamByName("SHOUGOU").SetString(info.companyName);
+        q.ParamByName("NETDRIVE").SetInteger(0);
+        q.ParamByName("DATATYPE").SetInteger(info.dataType);
+        q.ParamByName("CODETYPE").SetInteger(info.codeType);
+        q.ParamByName("NENDO").SetInteger(info.nendo);
+        q.ParamByName("KISHU").SetDate(info.kishu);
+        q.ParamByName("KIMATU").SetDate(info.kimatu);
+        q.ParamByName("DATALOCK").SetInteger(0);
+        q.ParamByName("KYOYULOCK").SetInteger(0);
+        q.ParamByName("TANTOU").SetInteger(info.tantou);
+        q.ParamByName("VER_MAJOR").SetInteger(info.major);
+        q.ParamByName("VER_MINOR1").SetInteger(info.minor1);
+        q.ParamByName("VER_MINOR2").SetInteger(info.minor2);
+        q.ParamByName("VER_TEXT").SetString(info.versionText);
+        q.ParamByName("UPDATE_LOCK").SetInteger(info.updateLock);
+        q.ParamByName("GASSAN").SetInteger(info.gassan);
+        q.ParamByName("DATACODE").SetString(info.code);
+        q.ParamByName("DATA_STATUS").SetInteger(0);
+        q.ParamByName("REC").SetInteger(slot.rec);
+        q.ParamByName("GROUPID").SetInteger(kGroupId);
+        q.ExecSQL();
+        if (q.RowsAffected() != 1) throw ERendoError("データリストの領域 " + std::to_string(slot.rec) + " は既に使われています。");
+        tr.Commit();
+    } catch (const EFbError& e) {
+        tr.RollbackQuietly();
+        throw ERendoError("データリストの更新に失敗しました。(" + std::string(e.what()) + ")");
+    } catch (...) {
+        tr.RollbackQuietly();
+        throw;
+    }
+}
+
+} // namespace
+
+std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places, const std::string& descriptionFile) {
+    // Everything about the description is checked before the installation is touched.
+    const TDataDescription description = LoadDataDescription(descriptionFile, places.dataFolder);
+    std::string script;
+    const std::string scriptPath = JoinPath(places.sqlFolder, "user.sql");
+    if (!ReadWholeFile(scriptPath, script)) throw ERendoError(scriptPath + ": スキーマのスクリプトを読み込めませんでした。");
+
+    TFbDatabase sys;
+    ConnectSystemDatabase(inst, sys);
+    TSlot slot;
+    try {
+        slot = ReserveSlot(sys);
+    } catch (const EFbError& e) {
+        throw ERendoError(inst.systemDatabase + ": データリストを読めませんでした。(" + std::string(e.what()) + ")");
+    }
+    TUndoList undo;
+    undo.Add(slot.folder);
+
+    std::string work = JoinPath(inst.systemFolder, ".rendo-new-XXXXXX");
+    if (!::mkdtemp(work.data())) throw ERendoError(inst.systemFolder + ": 作業フォルダを作れませんでした (" + std::strerror(errno) + ")。");
+    ::chmod(work.c_str(), 0755);
+    undo.Add(work);
+
+    TDataSetInfo info;
+    {
+        TFbDatabase db;
+        const std::string dbPath = JoinPath(work, places.info.dataFile);
+        try {
+            CreateDatabaseFile(dbPath, inst.dbUser, inst.dbPassword);
+            OpenDatabase(db, dbPath, inst);
+            RunSqlScript(db, script);
+        } catch (const EFbError& e) {
+            throw ERendoError(dbPath + ": データベースを作れませんでした。(" + std::string(e.what()) + ")");
+        }
+        FillUserDatabase(db, description);
+        try {
+            info = ReadDataSetInfo(db);
+        } catch (const EFbError& e) {
+            throw ERendoError(dbPath + ": できたデータを読めませんでした。(" + std::string(e.what()) + ")");
+        }
+        db.Close();
+        try {
+            SetForcedWrites(dbPath, inst.dbUser, inst.dbPassword, true);
+        } catch (const EFbError& e) {
+            throw ERendoError(dbPath + ": データベースの設定を変えられませんでした。(" + std::string(e.what()) + ")");
+        }
+    }
+    WriteDataInfoFile(JoinPath(work, places.info.dataIniFile), info);
+
+    // The slot's folder is empty (reserved above), so the finished data set replaces it in one step.
+    if (std::rename(work.c_str(), slot.folder.c_str()) != 0)
+        throw ERendoError(slot.folder + ": データをデータフォルダへ移せませんでした (" + std::strerror(errno) + ")。");
+    WriteDataListRow(sys, slot, info);
+    undo.Keep();
+    sys.Close();
+    return slot.folder;
+}
+
+} // namespace shosei::rendo

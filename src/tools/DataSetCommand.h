@@ -1,0 +1,15 @@
+#pragma once
+// Adding a data set to an installation: the next free data-list slot receives a user database made
+// from a description, its data information file, and finally its data-list row.
+#include "tools/Installation.h"
+
+#include <string>
+
+namespace shosei::rendo {
+
+// Returns the folder of the new data set. The data set is made in a temporary folder beside the slots
+// and moved into its slot only when complete; the data-list row is written last. On any failure
+// nothing of the data set is left behind and ERendoError is thrown.
+std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places, const std::string& descriptionFile);
+
+} // namespace shosei::rendo

@@ -1,0 +1,87 @@
+// rendo: makes local installations of the accounting system and its data sets for the wizard, its
+// tests and its demo.
+//
+//   rendo init DIR                 a new installation in DIR
+//   rendo add-data DESCRIPTION     a data set from a JSON description, into the installation that the
+//                                  environment names (". DIR/env.sh")
+//   rendo demo DIR                 init and the two demo companies
+//
+// Exit codes: 0 done, 1 refused or failed (the message names the cause and its place), 2 wrong usage.
+#include "db/FbError.h"
+#include "platform/Paths.h"
+#include "tools/DataSetCommand.h"
+#include "tools/Installation.h"
+#include "tools/JsonPlace.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace shosei;
+using namespace shosei::rendo;
+
+const char* const kUsage =
+    "使い方:\n"
+    "  rendo init DIR               DIR に財務システムのインストールを作ります (. DIR/env.sh で使えます)\n"
+    "  rendo add-data FILE.json     環境変数が指すインストールに、説明ファイルからデータを追加します\n"
+    "  rendo demo DIR               init と、デモ会社2社 (製造業の株式会社、医療法人) のデータを作ります\n";
+
+int Init(const std::string& dir) {
+    const TProgramPlaces places = LoadProgramPlaces();
+    TUndoList undo;
+    const std::string made = InitInstallation(dir, places, undo);
+    undo.Keep();
+    std::cout << made << "\n";
+    return 0;
+}
+
+int AddData(const std::string& file) {
+    const TProgramPlaces places = LoadProgramPlaces();
+    const TInstallation inst = OpenInstallation(places);
+    std::cout << AddDataSet(inst, places, file) << "\n";
+    return 0;
+}
+
+int Demo(const std::string& dir) {
+    const TProgramPlaces places = LoadProgramPlaces();
+    TUndoList undo;
+    const std::string made = InitInstallation(dir, places, undo);
+    UseInstallationEnvironment(made);
+    const TInstallation inst = OpenInstallation(places);
+    std::vector<std::string> folders;
+    for (const char* name : {"demo-manufacturing.json", "demo-medical.json"})
+        folders.push_back(AddDataSet(inst, places, JoinPath(places.dataFolder, name)));
+    undo.Keep();
+    std::cout << made << "\n";
+    for (const auto& f : folders) std::cout << f << "\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "help" || args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (args.size() != 2 || (args[0] != "init" && args[0] != "add-data" && args[0] != "demo")) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    try {
+        if (args[0] == "init") return Init(args[1]);
+        if (args[0] == "add-data") return AddData(args[1]);
+        return Demo(args[1]);
+    } catch (const ERendoError& e) {
+        std::cerr << "rendo " << args[0] << ": " << e.what() << "\n";
+    } catch (const EFbError& e) {
+        std::cerr << "rendo " << args[0] << ": データベースの処理に失敗しました。(" << e.what() << ")\n";
+    } catch (const std::exception& e) {
+        std::cerr << "rendo " << args[0] << ": 処理に失敗しました。(" << e.what() << ")\n";
+    }
+    return 1;
+}
