@@ -10,8 +10,8 @@
 namespace shosei {
 namespace {
 
-const char* const kNoInterfaceMessage =
-    "処理を起動するためのインターフェースが実装されていません。\rライブラリのロードに失敗した可能性があります。";
+const char* const kNoInterfaceMessage = "処理を起動するためのインターフェースが実装されていません。\rライブラ"
+                                        "リのロードに失敗した可能性があります。";
 const char* const kOtherSyoriOpenMessage =
     "メニュー以外の処理が開いています。\r全ての処理を閉じてから処理を実行してください。";
 const char* const kInitFailedMessage = "%s画面の初期化に失敗しました。\r処理を終了します。";
@@ -82,10 +82,14 @@ int32_t SyoriParamInt(const std::vector<std::string>& params, std::string_view n
 
 TSyoriFormStyle SyoriFormStyleOf(const std::vector<std::string>& params) {
     switch (SyoriParamInt(params, "FormStyle", 0)) {
-    case 0: return TSyoriFormStyle::MdiChild;
-    case 1: return TSyoriFormStyle::MdiForm;
-    case 2: return TSyoriFormStyle::Normal;
-    default: return TSyoriFormStyle::StayOnTop;
+    case 0:
+        return TSyoriFormStyle::MdiChild;
+    case 1:
+        return TSyoriFormStyle::MdiForm;
+    case 2:
+        return TSyoriFormStyle::Normal;
+    default:
+        return TSyoriFormStyle::StayOnTop;
     }
 }
 
@@ -119,7 +123,9 @@ TSyoriRegistry& SyoriRegistry() {
     return registry;
 }
 
-QWidget* CreateSyori(std::string_view name) { return SyoriRegistry().CreateSyori(name); }
+QWidget* CreateSyori(std::string_view name) {
+    return SyoriRegistry().CreateSyori(name);
+}
 
 int32_t StartSyori(const std::string& name, int mode, const std::string& paramText) {
     if (name.empty()) return -1;
@@ -224,13 +230,17 @@ int32_t TBSDI::Execute(bool modal) {
     return exec();
 }
 
-void TBSDI::reject() { done(mrCancel); }
+void TBSDI::reject() {
+    done(mrCancel);
+}
 
 void TBSDI::keyPressEvent(QKeyEvent* event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (event->key() == Qt::Key_Escape) {
-        if (dialogStyle_ && plain) close();
-        else event->ignore();
+        if (dialogStyle_ && plain)
+            close();
+        else
+            event->ignore();
         return;
     }
     if (event->key() == Qt::Key_F12 && !dialogStyle_ && plain) {

@@ -57,8 +57,7 @@ struct TSyoriFormClass {
     std::function<QWidget*(QWidget* owner)> create;
 };
 
-template <class TForm>
-TSyoriFormClass SyoriFormClassOf() {
+template <class TForm> TSyoriFormClass SyoriFormClassOf() {
     return TSyoriFormClass{std::type_index(typeid(TForm)),
                            [](QWidget* owner) -> QWidget* { return new TForm(owner); }};
 }
@@ -69,8 +68,7 @@ class TSyoriRegistry {
 public:
     // Adds the class and the name, unless the class is registered already (then nothing is added).
     void RegisterSyori(const TSyoriFormClass& formClass, const std::string& name);
-    template <class TForm>
-    void RegisterSyori(const std::string& name) {
+    template <class TForm> void RegisterSyori(const std::string& name) {
         RegisterSyori(SyoriFormClassOf<TForm>(), name);
     }
     // Position of the first name equal to `name` ignoring case; -1 when absent.
@@ -88,8 +86,7 @@ private:
 // The process-wide registry, filled at program start and kept until the process ends.
 TSyoriRegistry& SyoriRegistry();
 
-template <class TForm>
-void RegisterSyori(const std::string& name) {
+template <class TForm> void RegisterSyori(const std::string& name) {
     SyoriRegistry().RegisterSyori<TForm>(name);
 }
 QWidget* CreateSyori(std::string_view name);
@@ -105,10 +102,12 @@ int32_t StartSyori(const std::string& name, int mode, const std::string& paramTe
 // Hooks of the library, empty until the host sets them
 // ---------------------------------------------------------------------------------------------------
 
-using TStartSyoriHook = std::function<int32_t(const std::string& name, int mode, const std::string& paramText)>;
+using TStartSyoriHook =
+    std::function<int32_t(const std::string& name, int mode, const std::string& paramText)>;
 using TMenuRequestHook = std::function<int32_t(int request, const std::string& text)>;
 // Returns the verification result: 1 the data is sound, 0 it is damaged.
-using TDataVerifyHook = std::function<int32_t(const std::string& host, const std::string& folder, bool silent)>;
+using TDataVerifyHook =
+    std::function<int32_t(const std::string& host, const std::string& folder, bool silent)>;
 
 extern TStartSyoriHook StartSyoriHook;
 extern TMenuRequestHook MenuRequestHook;

@@ -82,12 +82,18 @@ protected:
     void PrepareSyori() override { ++prepared; }
 };
 
-TMessageRecorder& Recorder() { return static_cast<TMessageRecorder&>(MessageService()); }
+TMessageRecorder& Recorder() {
+    return static_cast<TMessageRecorder&>(MessageService());
+}
 
-void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Acts on the modal form once its modal loop runs.
-void WhenModal(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+void WhenModal(std::function<void()> action) {
+    QTimer::singleShot(0, std::move(action));
+}
 
 } // namespace
 
@@ -147,11 +153,12 @@ private slots:
     }
 
     void parameterLinesAndValues() {
-        QVERIFY((SplitParamLines("A=1\rB=2\r\nC=3\nD") == std::vector<std::string>{"A=1", "B=2", "C=3", "D"}));
+        QVERIFY(
+            (SplitParamLines("A=1\rB=2\r\nC=3\nD") == std::vector<std::string>{"A=1", "B=2", "C=3", "D"}));
         QVERIFY((SplitParamLines("A=1\r\rB=2\r\n") == std::vector<std::string>{"A=1", "", "B=2"}));
         QVERIFY(SplitParamLines("").empty());
-        const std::vector<std::string> params{"NoValue", "syoritype=4", "SyoriType=9", "Empty=", "Bad=12x",
-                                              "Plus=+7", "Minus=-3", "Big=2147483648"};
+        const std::vector<std::string> params{"NoValue", "syoritype=4", "SyoriType=9", "Empty=",
+                                              "Bad=12x", "Plus=+7",     "Minus=-3",    "Big=2147483648"};
         QCOMPARE(SyoriParam(params, "SyoriType").value_or("?"), std::string("4"));
         QCOMPARE(SyoriParam(params, "Empty").value_or("?"), std::string());
         QVERIFY(!SyoriParam(params, "NoValue").has_value());
@@ -159,7 +166,8 @@ private slots:
         QCOMPARE(SyoriParamInt(params, "SyoriType", -1), 4);
         QCOMPARE(SyoriParamInt(params, "Plus", -1), 7);
         QCOMPARE(SyoriParamInt(params, "Minus", 0), -3);
-        for (const char* notANumber : {"Empty", "Bad", "Big", "Missing"}) QCOMPARE(SyoriParamInt(params, notANumber, -1), -1);
+        for (const char* notANumber : {"Empty", "Bad", "Big", "Missing"})
+            QCOMPARE(SyoriParamInt(params, notANumber, -1), -1);
     }
 
     // ---- StartSyori ----
@@ -204,7 +212,8 @@ private slots:
             << "A=1\r\nB=2\nC=3" << 0 << QStringList{"A=1", "B=2", "C=3", "FormStyle=0"} << 7;
         QTest::newRow("empty text") << "" << 1 << QStringList{"FormStyle=2"} << 1;
         QTest::newRow("other mode is modeless") << "A=1\r" << 5 << QStringList{"A=1", "FormStyle=0"} << 7;
-        QTest::newRow("empty line kept") << "A=1\r\rB=2" << 1 << QStringList{"A=1", "", "B=2", "FormStyle=2"} << 1;
+        QTest::newRow("empty line kept")
+            << "A=1\r\rB=2" << 1 << QStringList{"A=1", "", "B=2", "FormStyle=2"} << 1;
     }
     void theFormReceivesTheLinesAndTheFormStyle() {
         QFETCH(QString, paramText);
@@ -215,7 +224,8 @@ private slots:
         QCOMPARE(TRecordingForm::records.size(), size_t(1));
         const auto& record = TRecordingForm::records.front();
         QStringList received;
-        for (const std::string& line : record.params) received << QString::fromStdString(line);
+        for (const std::string& line : record.params)
+            received << QString::fromStdString(line);
         QCOMPARE(received, lines);
         QCOMPARE(record.modal, mode == 1);
         QVERIFY(record.cursor == TScreenCursor::HourGlass);
@@ -264,7 +274,8 @@ private slots:
 
         QCOMPARE(StartSyoriHook("RecordingForm", 1, "SyoriType=3"), 1);
         QCOMPARE(TRecordingForm::records.size(), size_t(1));
-        QVERIFY((TRecordingForm::records[0].params == std::vector<std::string>{"SyoriType=3", "FormStyle=2"}));
+        QVERIFY(
+            (TRecordingForm::records[0].params == std::vector<std::string>{"SyoriType=3", "FormStyle=2"}));
         QCOMPARE(StartSyoriHook("", 1, ""), -1);
 
         QCOMPARE(MenuRequestHook(10, ""), 0);
@@ -286,27 +297,35 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("style");
-        QTest::newRow("type and normal window") << QStringList{"SyoriType=3", "FormStyle=2"} << 3 << int(TSyoriFormStyle::Normal);
-        QTest::newRow("not a number keeps the type") << QStringList{"SyoriType=abc"} << 0 << int(TSyoriFormStyle::MdiChild);
-        QTest::newRow("negative keeps the type") << QStringList{"SyoriType=-1", "FormStyle=1"} << 0 << int(TSyoriFormStyle::MdiForm);
-        QTest::newRow("key case, stay on top") << QStringList{"syoritype=5", "FormStyle=7"} << 5 << int(TSyoriFormStyle::StayOnTop);
+        QTest::newRow("type and normal window")
+            << QStringList{"SyoriType=3", "FormStyle=2"} << 3 << int(TSyoriFormStyle::Normal);
+        QTest::newRow("not a number keeps the type")
+            << QStringList{"SyoriType=abc"} << 0 << int(TSyoriFormStyle::MdiChild);
+        QTest::newRow("negative keeps the type")
+            << QStringList{"SyoriType=-1", "FormStyle=1"} << 0 << int(TSyoriFormStyle::MdiForm);
+        QTest::newRow("key case, stay on top")
+            << QStringList{"syoritype=5", "FormStyle=7"} << 5 << int(TSyoriFormStyle::StayOnTop);
         QTest::newRow("style 0") << QStringList{"FormStyle=0"} << 0 << int(TSyoriFormStyle::MdiChild);
-        QTest::newRow("style not a number") << QStringList{"FormStyle=x"} << 0 << int(TSyoriFormStyle::MdiChild);
-        QTest::newRow("negative style") << QStringList{"FormStyle=-1"} << 0 << int(TSyoriFormStyle::StayOnTop);
+        QTest::newRow("style not a number")
+            << QStringList{"FormStyle=x"} << 0 << int(TSyoriFormStyle::MdiChild);
+        QTest::newRow("negative style")
+            << QStringList{"FormStyle=-1"} << 0 << int(TSyoriFormStyle::StayOnTop);
     }
     void setParamsReadsTypeStyleAndOwnKeys() {
         QFETCH(QStringList, lines);
         QFETCH(int, type);
         QFETCH(int, style);
         std::vector<std::string> params;
-        for (const QString& line : lines) params.push_back(line.toStdString());
+        for (const QString& line : lines)
+            params.push_back(line.toStdString());
         params.push_back("JyokenSet=1");
         TTestBsdi form(nullptr);
         form.AllowManualFree(true);
         form.SetParams(params);
         QCOMPARE(form.SyoriType(), type);
         QCOMPARE(int(form.FormStyle()), style);
-        QCOMPARE(bool(form.windowFlags() & Qt::WindowStaysOnTopHint), style == int(TSyoriFormStyle::StayOnTop));
+        QCOMPARE(bool(form.windowFlags() & Qt::WindowStaysOnTopHint),
+                 style == int(TSyoriFormStyle::StayOnTop));
         QVERIFY(form.Params() == params);
         QVERIFY(form.ownKeys == params);
     }
@@ -342,8 +361,10 @@ private slots:
         form->SetParams({"SyoriType=3", "FormStyle=2"});
         WhenModal([form, key] {
             QVERIFY(form && form->isModal() && form->isVisible());
-            if (key == 0) QTest::mouseClick(form->findChild<QPushButton*>("ok"), Qt::LeftButton);
-            else QTest::keyClick(form.data(), Qt::Key(key));
+            if (key == 0)
+                QTest::mouseClick(form->findChild<QPushButton*>("ok"), Qt::LeftButton);
+            else
+                QTest::keyClick(form.data(), Qt::Key(key));
         });
         QCOMPARE(form->Execute(true), result);
         FlushDeletes();
@@ -381,9 +402,12 @@ private slots:
         QTest::addColumn<bool>("creationFails");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("text");
-        QTest::newRow("other processings open") << true << false << int(TMsgDlgType::Warning)
-            << QString::fromUtf8("メニュー以外の処理が開いています。\r全ての処理を閉じてから処理を実行してください。");
-        QTest::newRow("creation failed") << false << true << int(TMsgDlgType::Error)
+        QTest::newRow("other processings open")
+            << true << false << int(TMsgDlgType::Warning)
+            << QString::fromUtf8(
+                   "メニュー以外の処理が開いています。\r全ての処理を閉じてから処理を実行してください。");
+        QTest::newRow("creation failed")
+            << false << true << int(TMsgDlgType::Error)
             << QString::fromUtf8("データ選択画面の初期化に失敗しました。\r処理を終了します。");
     }
     void aModalStartIsRefused() {
@@ -433,7 +457,8 @@ private slots:
         QVERIFY(ScreenCursor() == TScreenCursor::Default);
         FlushDeletes();
         const QWidgetList windows = QApplication::topLevelWidgets();
-        QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return dynamic_cast<TTestBsdi*>(w) != nullptr; }));
+        QVERIFY(std::none_of(windows.begin(), windows.end(),
+                             [](QWidget* w) { return dynamic_cast<TTestBsdi*>(w) != nullptr; }));
     }
 };
 

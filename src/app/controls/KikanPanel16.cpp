@@ -64,7 +64,8 @@ int TxKikanPanel16::MappedNo(int cell) const {
     return mappedNo_[static_cast<size_t>(cell)];
 }
 
-void TxKikanPanel16::SetKikan(int closingDay, const TDate& dataStart, const TDate& yearEnd, const TDate& yearStart) {
+void TxKikanPanel16::SetKikan(int closingDay, const TDate& dataStart, const TDate& yearEnd,
+                              const TDate& yearStart) {
     closingDay_ = closingDay;
     dataStart_ = dataStart;
     yearEnd_ = yearEnd;
@@ -89,9 +90,12 @@ void TxKikanPanel16::SetKikan(int closingDay, const TDate& dataStart, const TDat
     for (int i = 0; i <= lastNo_; ++i) {
         TKikanCell& cell = cells_[static_cast<size_t>(i)];
         mappedNo_[static_cast<size_t>(i)] = i == lastNo_ ? 15 : i;
-        if (i == lastNo_ || i == 15) cell.text = QString::fromUtf8("決");
-        else if (kKikanKessanCell[static_cast<size_t>(i)]) cell.text = QString::fromUtf8("・");
-        else cell.text = QString::number(MonthDate(closingDay_, i - i / 4, yearStart_).month);
+        if (i == lastNo_ || i == 15)
+            cell.text = QString::fromUtf8("決");
+        else if (kKikanKessanCell[static_cast<size_t>(i)])
+            cell.text = QString::fromUtf8("・");
+        else
+            cell.text = QString::number(MonthDate(closingDay_, i - i / 4, yearStart_).month);
     }
     for (int i = endNo_ + 1; i < kKikanCellCount; ++i) {
         cells_[static_cast<size_t>(i)].enabled = false;
@@ -357,14 +361,19 @@ void TxKikanPanel16::keyPressEvent(QKeyEvent* event) {
         return;
     }
     switch (key) {
-    case Qt::Key_Up: focusPreviousChild(); return;
-    case Qt::Key_Down: focusNextChild(); return;
+    case Qt::Key_Up:
+        focusPreviousChild();
+        return;
+    case Qt::Key_Down:
+        focusNextChild();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         FinishSelection();
         focusNextChild();
         return;
-    default: QWidget::keyPressEvent(event);
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 
@@ -385,9 +394,12 @@ void TxKikanPanel16::focusInEvent(QFocusEvent* event) {
 void TxKikanPanel16::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     // Another window coming to the front (a message box, a menu) is no leaving of the panel.
-    const bool leaving = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
-    if (leaving && keyboardUsed_) FinishSelection();
-    else PaintCells();
+    const bool leaving =
+        event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    if (leaving && keyboardUsed_)
+        FinishSelection();
+    else
+        PaintCells();
 }
 
 } // namespace shosei

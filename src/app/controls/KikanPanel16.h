@@ -20,21 +20,22 @@ namespace shosei {
 constexpr int kKikanCellCount = 16;
 // The month of the fiscal year (1..12) each cell stands for; a settlement cell has the month of the
 // quarter it closes.
-inline constexpr std::array<int, kKikanCellCount> kKikanCellMonth = {1, 2, 3, 3, 4, 5, 6, 6,
-                                                                    7, 8, 9, 9, 10, 11, 12, 12};
+inline constexpr std::array<int, kKikanCellCount> kKikanCellMonth = {1, 2, 3, 3, 4,  5,  6,  6,
+                                                                     7, 8, 9, 9, 10, 11, 12, 12};
 // Whether each cell is a settlement cell.
 inline constexpr std::array<bool, kKikanCellCount> kKikanKessanCell = {
-    false, false, false, true, false, false, false, true, false, false, false, true, false, false, false, true};
+    false, false, false, true, false, false, false, true,
+    false, false, false, true, false, false, false, true};
 
 // One cell as the panel shows it.
 struct TKikanCell {
-    QString name;       // "No1".."No16"
-    int tag = 0;        // the cell number
-    QRect rect;         // in panel coordinates
-    QString text;       // month number, "・", "決" or empty
+    QString name; // "No1".."No16"
+    int tag = 0;  // the cell number
+    QRect rect;   // in panel coordinates
+    QString text; // month number, "・", "決" or empty
     bool enabled = true;
     bool visible = true;
-    QColor color;       // background
+    QColor color; // background
     QColor fontColor;
 };
 
@@ -92,7 +93,8 @@ public:
 
     // Lays the cells out for a fiscal year: closing-day code (1..28, or 99 for the month end), the date
     // from which the data holds entries, the fiscal-year end and start dates.
-    virtual void SetKikan(int closingDay, const TDate& dataStart, const TDate& yearEnd, const TDate& yearStart);
+    virtual void SetKikan(int closingDay, const TDate& dataStart, const TDate& yearEnd,
+                          const TDate& yearStart);
     // Colours every cell for the current range and state, then repaints.
     virtual void PaintCells();
 

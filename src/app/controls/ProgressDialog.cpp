@@ -27,7 +27,9 @@ TScreenCursor& CursorState() {
     return cursor;
 }
 
-bool HaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HaveGui() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 // The program's texts break lines with "\r"; the label shows real line breaks.
 QString DisplayText(QString text) {
@@ -46,14 +48,19 @@ void SetScreenCursor(TScreenCursor cursor) {
     CursorState() = cursor;
     if (!HaveGui()) return;
     if (cursor == TScreenCursor::HourGlass) {
-        if (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
-        else QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (QGuiApplication::overrideCursor() != nullptr)
+            QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
-        while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+        while (QGuiApplication::overrideCursor() != nullptr)
+            QGuiApplication::restoreOverrideCursor();
     }
 }
 
-TScreenCursor ScreenCursor() { return CursorState(); }
+TScreenCursor ScreenCursor() {
+    return CursorState();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Indicator
@@ -182,18 +189,24 @@ void TxAnimeProgressDialog::SetInfoLabel(const QString& text) {
     Wait(1);
 }
 
-bool TxAnimeProgressDialog::AnimeActive() const { return form_ && form_->Animate()->Active(); }
+bool TxAnimeProgressDialog::AnimeActive() const {
+    return form_ && form_->Animate()->Active();
+}
 
 void TxAnimeProgressDialog::SetAnimeActive(bool active) {
     if (!form_ || !form_->Animate()->HasClip()) return;
-    if (active) form_->Animate()->Start();
-    else form_->Animate()->Stop();
+    if (active)
+        form_->Animate()->Start();
+    else
+        form_->Animate()->Stop();
 }
 
 void TxAnimeProgressDialog::Pause(bool active) {
     if (!form_ || !form_->Animate()->HasClip()) return;
-    if (active) form_->Animate()->Start();
-    else form_->Animate()->Stop();
+    if (active)
+        form_->Animate()->Start();
+    else
+        form_->Animate()->Stop();
     form_->repaint();
 }
 
@@ -205,14 +218,16 @@ void TxAnimeProgressDialog::ProcessMessages() {
 void TxAnimeProgressDialog::Wait(int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) QThread::msleep(1);
+    while (clock.elapsed() < ms)
+        QThread::msleep(1);
 }
 
 void TxAnimeProgressDialog::CentreOnScreen() {
     QScreen* screen = parentHandle_ ? parentHandle_->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
-    form_->move(area.left() + (area.width() - form_->width()) / 2, area.top() + (area.height() - form_->height()) / 2);
+    form_->move(area.left() + (area.width() - form_->width()) / 2,
+                area.top() + (area.height() - form_->height()) / 2);
 }
 
 void TxAnimeProgressDialog::PlaceOverParent(QWidget* parent) {
@@ -222,7 +237,8 @@ void TxAnimeProgressDialog::PlaceOverParent(QWidget* parent) {
         form_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         return;
     }
-    form_->move(rect.left() + (rect.width() - form_->width()) / 2, rect.top() + (rect.height() - form_->height()) / 2);
+    form_->move(rect.left() + (rect.width() - form_->width()) / 2,
+                rect.top() + (rect.height() - form_->height()) / 2);
 }
 
 void TxAnimeProgressDialog::Show(QWidget* parentForm) {
@@ -240,7 +256,8 @@ void TxAnimeProgressDialog::Show(QWidget* parentForm) {
     const auto tieToParent = [this, parent] {
         if (parent == nullptr) return;
         form_->winId();
-        if (QWindow* owner = parent->window()->windowHandle()) form_->windowHandle()->setTransientParent(owner);
+        if (QWindow* owner = parent->window()->windowHandle())
+            form_->windowHandle()->setTransientParent(owner);
     };
 
     // 3. Sizes are designed for the design font and scale with the window's font.
@@ -266,8 +283,10 @@ void TxAnimeProgressDialog::Show(QWidget* parentForm) {
     QLabel* label = form_->Label();
     label->setText(DisplayText(infoLabel_));
     const int lineHeight = QFontMetrics(form_->font()).height();
-    if (labelPosition_ == xlpRight) label->setGeometry(scaled(60), scaled(24), scaled(300), lineHeight);
-    else label->setGeometry(scaled(20), scaled(52), scaled(300), lineHeight);
+    if (labelPosition_ == xlpRight)
+        label->setGeometry(scaled(60), scaled(24), scaled(300), lineHeight);
+    else
+        label->setGeometry(scaled(20), scaled(52), scaled(300), lineHeight);
 
     // 7. The Cancel button, or the line moved to the middle.
     if (cancelBtnShow_) {

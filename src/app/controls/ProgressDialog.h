@@ -91,9 +91,8 @@ public:
     QLabel* Label() const { return label_; }
     QPushButton* CancelButton() const { return cancelButton_; } // nullptr without Cancel button
 
-    std::function<void()> onClose;     // the window closes
-    std::function<void()> onShown;     // posted after a modal show
-    std::function<void()> onCancel;    // the Cancel button was clicked
+    std::function<void()> onClose; // the window closes
+    std::function<void()> onShown; // posted after a modal show
 
     void done(int result) override;
 

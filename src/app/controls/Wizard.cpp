@@ -42,7 +42,8 @@ bool TxWizard::RemovePage(const QString& name) {
 
 QStringList TxWizard::PageNames() const {
     QStringList names;
-    for (int i = 0; i < count(); ++i) names << widget(i)->objectName();
+    for (int i = 0; i < count(); ++i)
+        names << widget(i)->objectName();
     return names;
 }
 
@@ -78,8 +79,10 @@ void TxWizard::TakeOverClick(QAbstractButton* button, QMetaObject::Connection& c
     // The wizard's handler replaces whatever the button did on a click before.
     QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
     connection = connect(button, &QAbstractButton::clicked, this, [this, button, next] {
-        if (next) NextClick(button);
-        else BackClick(button);
+        if (next)
+            NextClick(button);
+        else
+            BackClick(button);
     });
 }
 

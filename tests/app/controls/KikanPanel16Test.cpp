@@ -72,17 +72,21 @@ struct TPanelHost {
 
 QString Texts(const TxKikanPanel16& panel) {
     QStringList texts;
-    for (int i = 0; i < kKikanCellCount; ++i) texts << panel.Cell(i).text;
+    for (int i = 0; i < kKikanCellCount; ++i)
+        texts << panel.Cell(i).text;
     return texts.join(',');
 }
 
 QString EnabledCells(const TxKikanPanel16& panel) {
     QString flags;
-    for (int i = 0; i < kKikanCellCount; ++i) flags += panel.Cell(i).enabled ? '1' : '0';
+    for (int i = 0; i < kKikanCellCount; ++i)
+        flags += panel.Cell(i).enabled ? '1' : '0';
     return flags;
 }
 
-TDate D(int y, int m, int d) { return TDate{y, m, d}; }
+TDate D(int y, int m, int d) {
+    return TDate{y, m, d};
+}
 
 } // namespace
 
@@ -126,13 +130,16 @@ private slots:
         QTest::addColumn<QString>("range");
         QTest::newRow("April to March, month end")
             << 99 << QDate(2024, 4, 1) << QDate(2025, 3, 31) << QDate(2024, 4, 1) << true
-            << QString::fromUtf8("4,5,6,・,7,8,9,・,10,11,12,・,1,2,3,決") << "1111111111111111" << 15 << "0-15";
+            << QString::fromUtf8("4,5,6,・,7,8,9,・,10,11,12,・,1,2,3,決") << "1111111111111111" << 15
+            << "0-15";
         QTest::newRow("closing day 20, year from 21 April")
             << 20 << QDate(2024, 4, 21) << QDate(2025, 4, 20) << QDate(2024, 4, 21) << true
-            << QString::fromUtf8("5,6,7,・,8,9,10,・,11,12,1,・,2,3,4,決") << "1111111111111111" << 15 << "0-15";
+            << QString::fromUtf8("5,6,7,・,8,9,10,・,11,12,1,・,2,3,4,決") << "1111111111111111" << 15
+            << "0-15";
         QTest::newRow("data from the fifth month")
             << 99 << QDate(2024, 4, 1) << QDate(2025, 3, 31) << QDate(2024, 8, 10) << true
-            << QString::fromUtf8("4,5,6,・,7,8,9,・,10,11,12,・,1,2,3,決") << "0000011111111111" << 15 << "5-15";
+            << QString::fromUtf8("4,5,6,・,7,8,9,・,10,11,12,・,1,2,3,決") << "0000011111111111" << 15
+            << "5-15";
         QTest::newRow("six-month first year")
             << 99 << QDate(2024, 4, 1) << QDate(2024, 9, 30) << QDate(2024, 4, 1) << true
             << QString::fromUtf8("4,5,6,・,7,8,9,決,,,,,,,,") << "1111111100000000" << 7 << "0-7";
@@ -141,19 +148,23 @@ private slots:
             << QString::fromUtf8("11,12,1,・,2,3,決,,,,,,,,,") << "1111111000000000" << 6 << "0-6";
         QTest::newRow("without the settlement cell")
             << 99 << QDate(2024, 1, 1) << QDate(2024, 12, 31) << QDate(2024, 1, 1) << false
-            << QString::fromUtf8("1,2,3,・,4,5,6,・,7,8,9,・,10,11,12,") << "1111111111111110" << 15 << "0-14";
+            << QString::fromUtf8("1,2,3,・,4,5,6,・,7,8,9,・,10,11,12,") << "1111111111111110" << 15
+            << "0-14";
         QTest::newRow("fourteen-month year keeps the cells")
             << 99 << QDate(2024, 4, 1) << QDate(2025, 5, 31) << QDate(2024, 4, 1) << true
-            << QString::fromUtf8("4,5,6,・,7,8,9,・,10,11,12,・,1,2,3,決") << "1111111111111111" << 15 << "0-15";
+            << QString::fromUtf8("4,5,6,・,7,8,9,・,10,11,12,・,1,2,3,決") << "1111111111111111" << 15
+            << "0-15";
         QTest::newRow("end before start counts as a whole year")
             << 99 << QDate(2024, 4, 1) << QDate(2023, 3, 31) << QDate(2024, 4, 1) << true
-            << QString::fromUtf8("4,5,6,・,7,8,9,・,10,11,12,・,1,2,3,決") << "1111111111111111" << 15 << "0-15";
+            << QString::fromUtf8("4,5,6,・,7,8,9,・,10,11,12,・,1,2,3,決") << "1111111111111111" << 15
+            << "0-15";
         QTest::newRow("unknown closing day shows the start month")
             << 31 << QDate(2024, 4, 1) << QDate(2025, 3, 31) << QDate(2024, 4, 1) << true
             << QString::fromUtf8("4,4,4,・,4,4,4,・,4,4,4,・,4,4,4,決") << "1111111111111111" << 15 << "0-15";
         QTest::newRow("February of a leap year")
             << 99 << QDate(2024, 2, 29) << QDate(2025, 1, 31) << QDate(2024, 2, 29) << true
-            << QString::fromUtf8("2,3,4,・,5,6,7,・,8,9,10,・,11,12,1,決") << "1111111111111111" << 15 << "0-15";
+            << QString::fromUtf8("2,3,4,・,5,6,7,・,8,9,10,・,11,12,1,決") << "1111111111111111" << 15
+            << "0-15";
     }
     void cellsForAFiscalYear() {
         QFETCH(int, closingDay);
@@ -211,7 +222,8 @@ private slots:
         const QDate march(2025, 3, 31), april(2024, 4, 1);
         QTest::newRow("forward") << march << april << 2 << 5 << "2-5";
         QTest::newRow("backward") << march << april << 9 << 4 << "4-9";
-        QTest::newRow("onto the blank cells of a short year") << QDate(2024, 9, 30) << april << 1 << 12 << "1-7";
+        QTest::newRow("onto the blank cells of a short year")
+            << QDate(2024, 9, 30) << april << 1 << 12 << "1-7";
         QTest::newRow("onto the cells before the data") << march << QDate(2024, 8, 1) << 8 << 0 << "5-8";
         QTest::newRow("a click") << march << april << 6 << 6 << "6-6";
     }
@@ -229,8 +241,8 @@ private slots:
         QVERIFY(host.panel->hasFocus());
         QCOMPARE(host.Shown(), QStringLiteral("%1-%1").arg(from));
         QTest::mouseMove(host.panel, host.Centre(to));
-        QCOMPARE(host.Shown(), range);       // painted while dragging
-        QCOMPARE(host.Range(), before);      // taken only at the release
+        QCOMPARE(host.Shown(), range);  // painted while dragging
+        QCOMPARE(host.Range(), before); // taken only at the release
         QCOMPARE(host.mouseUps, 0);
         QTest::mouseRelease(host.panel, Qt::LeftButton, {}, host.Centre(to));
         QCOMPARE(host.Range(), range);
@@ -243,7 +255,8 @@ private slots:
         host.panel->SetKikan(99, D(2024, 8, 1), D(2024, 12, 31), D(2024, 4, 1)); // cells 5..11
         host.panel->SetEdno(15);
         QCOMPARE(host.Range(), QString("5-11"));
-        for (int cell : {0, 4, 12, 15}) host.Click(cell);
+        for (int cell : {0, 4, 12, 15})
+            host.Click(cell);
         QTest::mouseClick(host.panel, Qt::LeftButton, {}, QPoint(1, 1)); // the margin
         QCOMPARE(host.Range(), QString("5-11"));
         QCOMPARE(host.mouseUps, 0);
@@ -282,7 +295,8 @@ private slots:
             ++doubleClicks;
         };
         // Through the window, as the system delivers it: press, release, double click, release.
-        QTest::mouseDClick(host.window.windowHandle(), Qt::LeftButton, {}, host.panel->mapTo(&host.window, host.Centre(9)));
+        QTest::mouseDClick(host.window.windowHandle(), Qt::LeftButton, {},
+                           host.panel->mapTo(&host.window, host.Centre(9)));
         QCOMPARE(doubleClicks, 1);
         QCOMPARE(host.Range(), QString("9-9"));
         QCOMPARE(host.mouseUps, 2);
@@ -308,11 +322,14 @@ private slots:
         host.ReleaseShift();
         QCOMPARE(host.Range(), QString("3-5"));
         QCOMPARE(host.mouseUps, 0);
-        for (int i = 0; i < 10; ++i) host.ShiftKey(Qt::Key_Right); // not beyond the year end
+        for (int i = 0; i < 10; ++i)
+            host.ShiftKey(Qt::Key_Right); // not beyond the year end
         QCOMPARE(host.Shown(), QString("3-11"));
-        for (int i = 0; i < 5; ++i) host.ShiftKey(Qt::Key_Left);
+        for (int i = 0; i < 5; ++i)
+            host.ShiftKey(Qt::Key_Left);
         QCOMPARE(host.Shown(), QString("3-6"));
-        for (int i = 0; i < 5; ++i) host.ShiftKey(Qt::Key_Left); // back past the anchor
+        for (int i = 0; i < 5; ++i)
+            host.ShiftKey(Qt::Key_Left); // back past the anchor
         QCOMPARE(host.Shown(), QString("1-3"));
 
         host.Key(Qt::Key_Return);
@@ -361,8 +378,10 @@ private slots:
 
         panel.SetKakuteiMNo(8);
         panel.SetKakuteiMode(true);
-        const QColor confirmed[] = {face, kOrange, kOrange, kOrange, kOrange, kOrange, kNavy, kNavy, kNavy, kNavy, face};
-        for (int i = 0; i <= 10; ++i) QVERIFY2(panel.Cell(i).color == confirmed[i], QByteArray::number(i));
+        const QColor confirmed[] = {face,  kOrange, kOrange, kOrange, kOrange, kOrange,
+                                    kNavy, kNavy,   kNavy,   kNavy,   face};
+        for (int i = 0; i <= 10; ++i)
+            QVERIFY2(panel.Cell(i).color == confirmed[i], QByteArray::number(i));
         QCOMPARE(panel.Cell(3).fontColor, kWhite);
 
         panel.setEnabled(false);
@@ -398,7 +417,8 @@ private slots:
         const QRect r = panel.Cell(5).rect.adjusted(2, 2, -2, -2);
         int light = 0;
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            for (int x = r.left(); x <= r.right(); ++x) light += image.pixelColor(x, y).lightness() > 160 ? 1 : 0;
+            for (int x = r.left(); x <= r.right(); ++x)
+                light += image.pixelColor(x, y).lightness() > 160 ? 1 : 0;
         }
         QVERIFY(light > 3);
 

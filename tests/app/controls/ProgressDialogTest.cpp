@@ -1,8 +1,8 @@
 // The animated progress dialog as a real window: its layout over the wizard window, the rules about the
 // animation file, pausing, repainting while the caller works synchronously, the Cancel button, the
 // modal run with OnShow, and closing with and without a preceding Show.
-#include "app/Fonts.h"
 #include "app/controls/ProgressDialog.h"
+#include "app/Fonts.h"
 
 #include <QFile>
 #include <QLabel>
@@ -77,8 +77,7 @@ private slots:
         QCOMPARE(form->size(), QSize(380, 100));
         QVERIFY(!(form->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)));
         QCOMPARE(form->Animate()->geometry(), QRect(20, 16, 32, 32));
-        QCOMPARE(form->Label()->geometry(),
-                 QRect(labelAt, QSize(300, QFontMetrics(form->font()).height())));
+        QCOMPARE(form->Label()->geometry(), QRect(labelAt, QSize(300, QFontMetrics(form->font()).height())));
         QCOMPARE(form->Label()->text(), QString::fromUtf8("会計データに接続中です…"));
         QCOMPARE(form->font().family(), parent.window.font().family());
         if (cancel) {
@@ -91,7 +90,8 @@ private slots:
         }
         // Centred over the parent window, which is disabled and owns the dialog's window.
         const QRect over = parent.window.frameGeometry();
-        QCOMPARE(form->pos(), QPoint(over.left() + (over.width() - 380) / 2, over.top() + (over.height() - 100) / 2));
+        QCOMPARE(form->pos(),
+                 QPoint(over.left() + (over.width() - 380) / 2, over.top() + (over.height() - 100) / 2));
         QVERIFY(!parent.window.isEnabled());
         QCOMPARE(form->windowHandle()->transientParent(), parent.window.windowHandle());
 
@@ -147,7 +147,8 @@ private slots:
             const QImage image = dialog.Handle()->Animate()->grab().toImage();
             const QColor background = image.pixelColor(0, 0);
             for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) QCOMPARE(image.pixelColor(x, y), background);
+                for (int x = 0; x < image.width(); ++x)
+                    QCOMPARE(image.pixelColor(x, y), background);
         }
         dialog.Close();
     }
@@ -207,7 +208,8 @@ private slots:
             frames.insert(animate->Frame());
             const QImage shown = dialog.Handle()->screen()->grabWindow(dialog.Handle()->winId()).toImage();
             QVERIFY(!shown.isNull());
-            pictures.insert(QByteArray(reinterpret_cast<const char*>(shown.constBits()), shown.sizeInBytes()));
+            pictures.insert(
+                QByteArray(reinterpret_cast<const char*>(shown.constBits()), shown.sizeInBytes()));
         }
         QVERIFY2(frames.size() >= 4, QByteArray::number(int(frames.size())));
         QVERIFY2(pictures.size() >= 4, QByteArray::number(int(pictures.size())));
@@ -254,7 +256,8 @@ private slots:
         QVERIFY(form->isVisible());
         QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(form->pos(), QPoint(screen.left() + (screen.width() - 380) / 2, screen.top() + (screen.height() - 100) / 2));
+        QCOMPARE(form->pos(), QPoint(screen.left() + (screen.width() - 380) / 2,
+                                     screen.top() + (screen.height() - 100) / 2));
         dialog.Close();
 
         // A parent known from before is used again while it exists.

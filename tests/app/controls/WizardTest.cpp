@@ -29,7 +29,8 @@ struct TWizardHost {
         window.resize(400, 300);
         wizard = new TxWizard(&window);
         wizard->setGeometry(0, 0, 400, 200);
-        for (const QString& name : pages) wizard->AddPage(name);
+        for (const QString& name : pages)
+            wizard->AddPage(name);
         back = new QPushButton(QStringLiteral("designer back"), &window);
         back->setGeometry(150, 250, 77, 25);
         next = new QPushButton(QStringLiteral("designer next"), &window);
@@ -39,11 +40,17 @@ struct TWizardHost {
         info = new QLabel(QStringLiteral("designer info"), &window);
         info->setGeometry(0, 225, 300, 20);
         wizard->OnNextClicking = [this](QObject* sender, bool finalState, bool& allowChange) {
-            events << QStringLiteral("clicking %1 %2 on %3").arg(Who(sender)).arg(finalState).arg(wizard->ActivePage());
+            events << QStringLiteral("clicking %1 %2 on %3")
+                          .arg(Who(sender))
+                          .arg(finalState)
+                          .arg(wizard->ActivePage());
             allowChange = allow;
         };
         wizard->OnNextClick = [this](QObject* sender, bool finalState) {
-            events << QStringLiteral("click %1 %2 on %3").arg(Who(sender)).arg(finalState).arg(wizard->ActivePage());
+            events << QStringLiteral("click %1 %2 on %3")
+                          .arg(Who(sender))
+                          .arg(finalState)
+                          .arg(wizard->ActivePage());
         };
         wizard->OnBackClick = [this](QObject* sender) {
             events << QStringLiteral("back %1 on %2").arg(Who(sender)).arg(wizard->ActivePage());
@@ -146,8 +153,10 @@ private slots:
         int index = 0;
         for (const TStep& step : steps) {
             host.events.clear();
-            if (step.next) host.ClickNext();
-            else host.ClickBack();
+            if (step.next)
+                host.ClickNext();
+            else
+                host.ClickBack();
             const QByteArray where = "step " + QByteArray::number(index++);
             QVERIFY2(host.wizard->ActivePage() == step.page, where);
             QVERIFY2(host.back->isVisible() == step.backVisible, where);
@@ -213,7 +222,8 @@ private slots:
         QCOMPARE(host.wizard->PageIndexOf("page5"), 4);
         QCOMPARE(host.wizard->Page("page4"), nullptr);
         host.Bind();
-        for (int i = 0; i < 4; ++i) host.ClickNext();
+        for (int i = 0; i < 4; ++i)
+            host.ClickNext();
         QCOMPARE(host.wizard->ActivePage(), QString("page5"));
         QCOMPARE(host.next->text(), kFinish);
     }
