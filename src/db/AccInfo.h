@@ -187,9 +187,10 @@ struct TSysDefRec {
     // --- SYSTEMINI ---
     TSysIniRec sisetuSeigen; // record 20: RESERVE1 = 1 turns the facility restriction off
 
-    // --- set by the logon ---
-    int jobLevel = 0;     // the operator's kind; 9 may use every facility
-    bool allData = false; // the operator may use every data set and facility
+    // --- not kept in the databases read here ---
+    // The operator may use every data set and facility. Set by whoever establishes it for the logged-on
+    // operator; fnGetSysDef leaves it as it is. (The operator's kind is AppSettings().jobLevel.)
+    bool allData = false;
 };
 
 // The logged-on operator's settings.

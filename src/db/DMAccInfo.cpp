@@ -87,6 +87,13 @@ std::string WithNumber(const char* message, const char* format, int value) {
     return std::string(message) + buf;
 }
 
+// Every facility is open to the operator when the installation does not restrict facilities per
+// operator, when the operator may use all data, or for operators of kind 9.
+bool AllSisetuOpen() {
+    const TSysDefRec& op = SysDef();
+    return op.sisetuSeigen.reserve[0] == 1 || op.allData || AppSettings().jobLevel == 9;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -407,8 +414,7 @@ std::string TDM::fnGetAccTotalName(const std::string& kgroup, const std::string&
 }
 
 bool TDM::fnGetExistsOpeDefSisetu() {
-    const TSysDefRec& op = SysDef();
-    if (op.sisetuSeigen.reserve[0] == 1 || op.allData || op.jobLevel == 9) return true;
+    if (AllSisetuOpen()) return true;
     try {
         return InTransaction(IBTransactionDAT, [&] {
             TFbQuery q(IBTransactionDAT);
@@ -429,8 +435,7 @@ std::string TDM::GetOpeDefSisetu() {
     TFbTransaction& tr = IBTransactionDAT;
     const bool started = !tr.InTransaction();
     TAccInfo& info = AccInfo();
-    const TSysDefRec& op = SysDef();
-    const bool allOpen = op.sisetuSeigen.reserve[0] == 1 || op.allData || op.jobLevel == 9;
+    const bool allOpen = AllSisetuOpen();
     const bool iryou = IsIryouHoujinData();
     std::string result;
     try {

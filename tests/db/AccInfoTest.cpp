@@ -600,6 +600,23 @@ TEST_F(AccInfoTest, FacilityOfTheOperator) {
     EXPECT_EQ(AccInfo().sisetuJigyoKbn, 1);
     EXPECT_TRUE(recorder->Boxes().empty());
 
+    // Who may use every facility.
+    Exec(Dat(), {"DELETE FROM OPDEFSISETU"});
+    struct Open {
+        bool allData;
+        int jobLevel;
+        int restrictionOff;
+        bool exists;
+    } opens[] = {{false, 5, 0, false}, {true, 5, 0, true}, {false, 9, 0, true}, {false, 5, 1, true}};
+    for (const Open& o : opens) {
+        SysDef().allData = o.allData;
+        AppSettings().jobLevel = o.jobLevel;
+        SysDef().sisetuSeigen.reserve[0] = o.restrictionOff;
+        EXPECT_EQ(DM().fnGetExistsOpeDefSisetu(), o.exists) << o.allData << o.jobLevel << o.restrictionOff;
+        EXPECT_EQ(DM().GetOpeDefSisetu(), o.exists ? "本院" : "")
+            << o.allData << o.jobLevel << o.restrictionOff;
+    }
+
     // Medical data without facility management is refused.
     Exec(Dat(), {"UPDATE ACCDEF1 SET DATATYPE=3, SITEN=0"});
     ASSERT_TRUE(DM().fnGetAccInfo());
@@ -659,7 +676,7 @@ TEST_F(AccInfoTest, OperatorSettingsAreReadAndWrittenBack) {
           "UPDATE SYSREG SET STEXT='1' WHERE SCODE='決算書手形相殺区分' AND OPCODE=" + op,
           "UPDATE SYSREG SET STEXT='0' WHERE SCODE='データ破損チェック区'",
           "INSERT INTO SYSTEMINI (REC, RESERVE1) VALUES (20, 1)"});
-    SysDef().jobLevel = 5; // from the logon
+    SysDef().allData = true; // not from the databases: kept
     ASSERT_TRUE(DM().fnGetSysDef());
     const TSysDefRec& rec = SysDef();
     EXPECT_EQ(AppSettings().userDataFolder, "/srv/qv/DATA/0003");
@@ -672,7 +689,7 @@ TEST_F(AccInfoTest, OperatorSettingsAreReadAndWrittenBack) {
     EXPECT_EQ(rec.serverDataPlace, 0);
     EXPECT_EQ(rec.dataHasonCheck, 0);
     EXPECT_EQ(rec.sisetuSeigen.reserve[0], 1);
-    EXPECT_EQ(rec.jobLevel, 5);
+    EXPECT_TRUE(rec.allData);
     // The data-damage check asks the group's setting when it runs.
     ASSERT_TRUE(DM().damageCheckSetting);
     EXPECT_EQ(DM().damageCheckSetting(), 0);
