@@ -1,0 +1,20 @@
+#pragma once
+// The link settings of a data set (the assignments of the net-assets statement) travel between the
+// data set's database, where they are kept in SISETUMST.XSTR7 of the whole-company row (SCODE ' '),
+// and the working file "SsRendo.ini" in the private temporary folder.
+#include <string>
+
+namespace shosei {
+
+// The working file's path: the private temporary folder + "/SsRendo.ini".
+std::string SsRendoIniFileName();
+
+// Copies the stored settings of the open data set into "SsRendo.ini" (an empty file when the data set
+// keeps none). A database failure is shown ("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ") and passed on.
+void LoadLinkSettings();
+
+// Copies "SsRendo.ini" into the open data set. Returns false when the data set has no whole-company
+// row to keep them in (nothing is invented). A database failure is shown and passed on.
+bool StoreLinkSettings();
+
+} // namespace shosei

@@ -1,0 +1,76 @@
+// The link settings between the data set's database and the working file.
+#include "corptax/LinkSettings.h"
+#include "db/DM.h"
+#include "db/ErrorReport.h"
+#include "db/SqlScript.h"
+#include "platform/AppSettings.h"
+#include "platform/AtomicFile.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+namespace shosei {
+
+class LinkSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.UseAsEnvironment();
+        saved = AppSettings();
+        AppSettings().connectionKind = 0;
+        AppSettings().dbUser = "ORVEN";
+        AppSettings().logFolder = tree.Sub("log");
+        AppSettings().temporaryFolder = tree.Sub("temp");
+        ForceDirectories(tree.Sub("data"));
+        std::string script;
+        ASSERT_TRUE(ReadWholeFile(SHOSEI_SQL_DIR "/user.sql", script));
+        TFbDatabase db;
+        db.CreateDatabase(tree.Sub("data/qvacc.fdb"), "ORVEN", "");
+        RunSqlScript(db, script);
+        db.Close();
+        SetMessageService(std::make_unique<TMessageRecorder>());
+        CreateDM();
+        ASSERT_TRUE(DM().fnAccDatConnected("", tree.Sub("data"), false));
+    }
+    void TearDown() override {
+        DestroyDM();
+        ResetFbErrorReporterForTest();
+        SetMessageService(nullptr);
+        AppSettings() = saved;
+    }
+    test::TempTree tree;
+    TAppSettings saved;
+};
+
+TEST_F(LinkSettingsTest, SettingsRoundTripThroughTheDataSet) {
+    LoadLinkSettings(); // nothing stored yet
+    EXPECT_EQ(tree.Read("temp/SsRendo.ini"), "");
+    const std::string ini = "[KAMOKU]\r\n繰越利益=3\r\n[JIYUU]\r\n4=当期純利益\r\n";
+    WriteFileAtomic(SsRendoIniFileName(), std::string("\x8c\x4a\x89\x7a", 4) + ini); // CP932 bytes kept as they are
+    EXPECT_TRUE(StoreLinkSettings());
+    WriteFileAtomic(SsRendoIniFileName(), "overwritten");
+    LoadLinkSettings();
+    EXPECT_EQ(tree.Read("temp/SsRendo.ini"), std::string("\x8c\x4a\x89\x7a", 4) + ini);
+}
+
+TEST_F(LinkSettingsTest, WithoutTheWholeCompanyRowNothingIsInvented) {
+    TFbTransaction& tr = DM().IBTransactionDAT;
+    tr.StartTransaction();
+    TFbQuery del(tr);
+    del.SetSQL("DELETE FROM SISETUMST WHERE SCODE=' '");
+    del.ExecSQL();
+    tr.Commit();
+    WriteFileAtomic(SsRendoIniFileName(), "[KAMOKU]\r\n");
+    EXPECT_FALSE(StoreLinkSettings());
+    LoadLinkSettings();
+    EXPECT_EQ(tree.Read("temp/SsRendo.ini"), "");
+    tr.StartTransaction();
+    TFbQuery count(tr);
+    count.SetSQL("SELECT COUNT(*) AS N FROM SISETUMST");
+    count.Open();
+    EXPECT_EQ(count.FieldByName("N").AsInteger(), 0);
+    tr.Commit();
+}
+
+} // namespace shosei
