@@ -12,7 +12,8 @@ namespace shosei::rendo {
 namespace {
 
 std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -74,12 +75,12 @@ struct TFileContent {
 };
 
 // Each array member, checked to be an array of objects.
-template <typename F>
-void EachObject(const TJsonPlace& root, const std::string& key, F&& f) {
+template <typename F> void EachObject(const TJsonPlace& root, const std::string& key, F&& f) {
     if (!root.Has(key)) return;
     const TJsonPlace list = root[key];
     list.ExpectArray();
-    for (size_t i = 0; i < list.Size(); ++i) f(list.At(i));
+    for (size_t i = 0; i < list.Size(); ++i)
+        f(list.At(i));
 }
 
 // A settings value as stored: a text is stored as written; true/false, whole numbers and amounts are
@@ -107,8 +108,10 @@ TJournalLine ReadLine(const TJsonPlace& p, bool withAmount) {
         line.account = p.AsText();
         return line;
     }
-    if (withAmount) p.ExpectObject({"account", "subAccount", "department", "tax", "taxAmount", "amount"});
-    else p.ExpectObject({"account", "subAccount", "department", "tax", "taxAmount"});
+    if (withAmount)
+        p.ExpectObject({"account", "subAccount", "department", "tax", "taxAmount", "amount"});
+    else
+        p.ExpectObject({"account", "subAccount", "department", "tax", "taxAmount"});
     line.account = p["account"].AsText();
     line.subAccount = p.Text("subAccount");
     line.department = p.Text("department");
@@ -160,32 +163,53 @@ TJournalEntry ReadEntry(const TJsonPlace& p) {
 
 TFileContent ReadFile(const std::string& path, bool isTemplate) {
     const json document = ReadJsonFile(path);
-    const std::string shown = ExtractFileName(path);
-    const TJsonPlace root(shown, document);
+    const TJsonPlace root(path, document);
     if (isTemplate) {
         root.ExpectObject({"company", "version", "taxKinds", "items", "accounts", "subAccounts", "totals",
                            "systemAccounts", "settings", "facilitySettings", "reportSettings"});
     } else {
-        root.ExpectObject({"template", "company", "version", "taxKinds", "items", "accounts", "subAccounts",
-                           "totals", "systemAccounts", "facilities", "departments", "operatorRights",
-                           "openingBalances", "allowUnbalancedOpenings", "pastMovements", "journal",
-                           "recurring", "closing", "changeReasons", "settings", "facilitySettings",
-                           "reportSettings", "notes", "officers"});
+        root.ExpectObject({"template",
+                           "company",
+                           "version",
+                           "taxKinds",
+                           "items",
+                           "accounts",
+                           "subAccounts",
+                           "totals",
+                           "systemAccounts",
+                           "facilities",
+                           "departments",
+                           "operatorRights",
+                           "openingBalances",
+                           "allowUnbalancedOpenings",
+                           "pastMovements",
+                           "journal",
+                           "recurring",
+                           "closing",
+                           "changeReasons",
+                           "settings",
+                           "facilitySettings",
+                           "reportSettings",
+                           "notes",
+                           "officers"});
     }
     TFileContent c;
     if (root.Has("template")) {
         c.hasTemplate = true;
         c.templateName = root["template"].AsText();
         if (c.templateName != "corporation" && c.templateName != "medical" && c.templateName != "none")
-            root["template"].Fail("「" + c.templateName + "」という雛形はありません。corporation, medical, none のどれかを書いて下さい。");
+            root["template"].Fail(
+                "「" + c.templateName +
+                "」という雛形はありません。corporation, medical, none のどれかを書いて下さい。");
     }
     if (root.Has("company")) {
         const TJsonPlace company = root["company"];
         company.ExpectObject();
         for (auto it = company.Value().begin(); it != company.Value().end(); ++it) {
             const TJsonPlace v = company[it.key()];
-            if (v.IsObject() || v.IsArray()) v.Fail("会社の設定には値 (文字列、数値、日付、null) だけを書けます。");
-            c.company.push_back({Upper(it.key()), it.value(), v.Where()});
+            if (v.IsObject() || v.IsArray())
+                v.Fail("会社の設定には値 (文字列、数値、日付、null) だけを書けます。");
+            c.company.push_back({Upper(it.key()), it.value(), path, v.Path(), v.Where()});
         }
     }
     if (root.Has("version")) {
@@ -234,10 +258,12 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
     });
     EachObject(root, "subAccounts", [&](const TJsonPlace& p) {
         p.ExpectObject({"account", "code", "name", "use"});
-        c.subAccounts.push_back({p["account"].AsText(), Code(p, "code"), p.Text("name"), p.Int("use", 1, 0, 1), p.Where()});
+        c.subAccounts.push_back(
+            {p["account"].AsText(), Code(p, "code"), p.Text("name"), p.Int("use", 1, 0, 1), p.Where()});
     });
     EachObject(root, "totals", [&](const TJsonPlace& p) {
-        p.ExpectObject({"row", "code", "name", "minusName", "modify", "kessanUse", "kessanText", "statementKind", "mask"});
+        p.ExpectObject({"row", "code", "name", "minusName", "modify", "kessanUse", "kessanText",
+                        "statementKind", "mask"});
         TTotal t;
         t.row = p["row"].AsInt(0, 32767);
         t.code = Code(p, "code");
@@ -264,7 +290,8 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
         f.name = p["name"].AsText();
         f.kana = p.Text("kana");
         f.businessType = p.Int("businessType", 0, 0, 255);
-        if (f.businessType != 0 && f.businessType != 1 && f.businessType != 2 && f.businessType != 4 && f.businessType != 8)
+        if (f.businessType != 0 && f.businessType != 1 && f.businessType != 2 && f.businessType != 4 &&
+            f.businessType != 8)
             p["businessType"].Fail("事業区分は 0, 1, 2, 4, 8 のどれかです。");
         f.group = p.Int("group", 0, 0, INT32_MAX);
         f.settings = p.Text("settings");
@@ -282,7 +309,8 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
         if (p.Has("facilities")) {
             const TJsonPlace list = p["facilities"];
             list.ExpectArray();
-            for (size_t i = 0; i < list.Size(); ++i) r.facilities.push_back(list.At(i).AsText());
+            for (size_t i = 0; i < list.Size(); ++i)
+                r.facilities.push_back(list.At(i).AsText());
         }
         r.where = p.Where();
         c.operatorRights.push_back(r);
@@ -293,7 +321,8 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
                                      p.Text("department"), p.Amount("amount"), p.Amount("kishu0"),
                                      p.Amount("kishu1"), p.Where()});
     });
-    if (root.Has("allowUnbalancedOpenings")) c.allowUnbalancedOpenings = root["allowUnbalancedOpenings"].AsBool();
+    if (root.Has("allowUnbalancedOpenings"))
+        c.allowUnbalancedOpenings = root["allowUnbalancedOpenings"].AsBool();
     EachObject(root, "pastMovements", [&](const TJsonPlace& p) {
         p.ExpectObject({"account", "facility", "department", "kind", "period", "withTax", "withoutTax"});
         c.pastMovements.push_back({p["account"].AsText(), p.Text("facility"), p.Text("department"),
@@ -302,7 +331,8 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
     });
     EachObject(root, "journal", [&](const TJsonPlace& p) { c.journal.push_back(ReadEntry(p)); });
     EachObject(root, "recurring", [&](const TJsonPlace& p) {
-        p.ExpectObject({"text", "months", "days", "adjustment", "amount", "amounts", "debit", "credit", "facility"});
+        p.ExpectObject(
+            {"text", "months", "days", "adjustment", "amount", "amounts", "debit", "credit", "facility"});
         TRecurring r;
         r.where = p.Where();
         r.text = p.Text("text");
@@ -311,19 +341,23 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
         if (p.Has("months")) {
             const TJsonPlace list = p["months"];
             list.ExpectArray();
-            for (size_t i = 0; i < list.Size(); ++i) r.months.push_back(list.At(i).AsInt(1, 12));
+            for (size_t i = 0; i < list.Size(); ++i)
+                r.months.push_back(list.At(i).AsInt(1, 12));
             if (r.months.empty()) list.Fail("月が一つもありません。");
         } else {
-            for (int m = 1; m <= 12; ++m) r.months.push_back(m);
+            for (int m = 1; m <= 12; ++m)
+                r.months.push_back(m);
         }
         if (r.adjustment) {
             if (p.Has("days")) p["days"].Fail("adjustment の仕訳は月末日付になるため、days は書けません。");
             for (int m : r.months)
-                if (m % 3 != 0) p["months"].Fail("adjustment の仕訳は四半期の最後の月 (3, 6, 9, 12) にだけ置けます。");
+                if (m % 3 != 0)
+                    p["months"].Fail("adjustment の仕訳は四半期の最後の月 (3, 6, 9, 12) にだけ置けます。");
         } else if (p.Has("days")) {
             const TJsonPlace list = p["days"];
             list.ExpectArray();
-            for (size_t i = 0; i < list.Size(); ++i) r.days.push_back(list.At(i).AsInt(1, 31));
+            for (size_t i = 0; i < list.Size(); ++i)
+                r.days.push_back(list.At(i).AsInt(1, 31));
             if (r.days.empty()) list.Fail("日が一つもありません。");
         } else {
             r.days.push_back(25);
@@ -336,7 +370,8 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
             list.ExpectArray();
             if (list.Size() != r.months.size())
                 list.Fail("金額は月の数 (" + std::to_string(r.months.size()) + ") だけ書いて下さい。");
-            for (size_t i = 0; i < list.Size(); ++i) r.amounts.push_back(list.At(i).AsAmount());
+            for (size_t i = 0; i < list.Size(); ++i)
+                r.amounts.push_back(list.At(i).AsAmount());
         }
         r.debit = ReadLine(p["debit"], false);
         r.credit = ReadLine(p["credit"], false);
@@ -368,14 +403,17 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
         r.where = p.Where();
         EachObject(p, "amounts", [&](const TJsonPlace& a) {
             a.ExpectObject({"group", "subrec", "amount"});
-            r.amounts.push_back({Code(a, "group"), a["subrec"].AsInt(0, INT32_MAX), a["amount"].AsAmount(), a.Where()});
+            r.amounts.push_back(
+                {Code(a, "group"), a["subrec"].AsInt(0, INT32_MAX), a["amount"].AsAmount(), a.Where()});
         });
         c.changeReasons.push_back(r);
     });
     auto readSettings = [&](const char* key, bool withFacility, std::vector<TSettingRow>& out) {
         EachObject(root, key, [&](const TJsonPlace& p) {
-            if (withFacility) p.ExpectObject({"facility", "group", "code", "type", "value"});
-            else p.ExpectObject({"group", "code", "type", "value"});
+            if (withFacility)
+                p.ExpectObject({"facility", "group", "code", "type", "value"});
+            else
+                p.ExpectObject({"group", "code", "type", "value"});
             TSettingRow s;
             s.facility = withFacility ? p.Text("facility") : std::string();
             s.group = Code(p, "group");
@@ -401,7 +439,8 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
             n.value = v.AsText();
             // A date note keeps the day number counted from 1899-12-30.
             if (n.type == "日付")
-                if (auto d = ParseIsoDate(n.value)) n.value = std::to_string(d->ToDayNumber() - TDate{1899, 12, 30}.ToDayNumber());
+                if (auto d = ParseIsoDate(n.value))
+                    n.value = std::to_string(d->ToDayNumber() - TDate{1899, 12, 30}.ToDayNumber());
         } else if (v.Value().is_number_integer()) {
             n.value = std::to_string(v.AsInteger(INT64_MIN, INT64_MAX));
         } else {
@@ -420,7 +459,8 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
             list.ExpectArray();
             if (list.Size() > max) list.Fail("書けるのは " + std::to_string(max) + " 人までです。");
             for (size_t i = 0; i < list.Size(); ++i)
-                c.settings.push_back({"", "決算書", std::string(prefix) + kDigits[i], "文字", list.At(i).AsText(), list.At(i).Where()});
+                c.settings.push_back({"", "決算書", std::string(prefix) + kDigits[i], "文字",
+                                      list.At(i).AsText(), list.At(i).Where()});
         };
         names("directors", 6, "理事");
         names("auditors", 2, "監査");
@@ -430,9 +470,12 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
             const TDate d = p[key].AsDate();
             if (d.year < 1988 || d.year > 2087) p[key].Fail("1988年から2087年までの日付を書いて下さい。");
             const std::string where = p[key].Where();
-            c.settings.push_back({"", "決算書", std::string(prefix) + "年", "文字", std::to_string(d.year - 1988), where});
-            c.settings.push_back({"", "決算書", std::string(prefix) + "月", "文字", std::to_string(d.month), where});
-            c.settings.push_back({"", "決算書", std::string(prefix) + "日", "文字", std::to_string(d.day), where});
+            c.settings.push_back(
+                {"", "決算書", std::string(prefix) + "年", "文字", std::to_string(d.year - 1988), where});
+            c.settings.push_back(
+                {"", "決算書", std::string(prefix) + "月", "文字", std::to_string(d.month), where});
+            c.settings.push_back(
+                {"", "決算書", std::string(prefix) + "日", "文字", std::to_string(d.day), where});
         };
         date("meetingDate", "総会");
         date("auditDate", "監査");
@@ -443,12 +486,12 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
 // ---------------------------------------------------------------------------------------------------
 // Merging: entries of the description replace the template's entries with the same key.
 
-template <typename T, typename Key>
-void CheckUnique(const std::vector<T>& list, Key key, const char* what) {
+template <typename T, typename Key> void CheckUnique(const std::vector<T>& list, Key key, const char* what) {
     std::map<decltype(key(list.front())), const T*> seen;
     for (const T& e : list) {
         auto [it, fresh] = seen.emplace(key(e), &e);
-        if (!fresh) FailAt(e.where, std::string(what) + "が重複しています (" + it->second->where + " と同じ)。");
+        if (!fresh)
+            FailAt(e.where, std::string(what) + "が重複しています (" + it->second->where + " と同じ)。");
     }
 }
 
@@ -462,7 +505,8 @@ std::vector<T> MergeByKey(const std::vector<T>& base, const std::vector<T>& own,
         merged.push_back(it == own.end() ? b : *it);
     }
     for (const T& o : own)
-        if (std::none_of(base.begin(), base.end(), [&](const T& b) { return key(b) == key(o); })) merged.push_back(o);
+        if (std::none_of(base.begin(), base.end(), [&](const T& b) { return key(b) == key(o); }))
+            merged.push_back(o);
     return merged;
 }
 
@@ -479,9 +523,7 @@ void TakeCompanyValues(TDataDescription& d) {
     auto place = [&](const std::string& column) -> std::optional<TJsonPlace> {
         const TCompanyValue* v = FindCompany(d.company, column);
         if (!v) return std::nullopt;
-        // The stored where is "file: company.X"; messages keep it as it is.
-        const auto colon = v->where.find(": ");
-        return TJsonPlace(v->where.substr(0, colon), v->value, v->where.substr(colon + 2));
+        return v->Place();
     };
     auto integer = [&](const std::string& column, int def, int min, int max) {
         auto p = place(column);
@@ -492,7 +534,9 @@ void TakeCompanyValues(TDataDescription& d) {
         return p && !p->IsNull() ? p->AsText() : std::string();
     };
     auto setDefault = [&](const std::string& column, json value, const std::string& why) {
-        if (!FindCompany(d.company, column)) d.company.push_back({column, std::move(value), d.file + ": company." + column + " (" + why + ")"});
+        if (FindCompany(d.company, column)) return;
+        const std::string path = "company." + column + " (" + why + ")";
+        d.company.push_back({column, std::move(value), d.file, path, d.file + ": " + path});
     };
 
     auto kishu = place("KISHU");
@@ -504,10 +548,13 @@ void TakeCompanyValues(TDataDescription& d) {
     if (kimatu && !kimatu->IsNull()) {
         d.kimatu = kimatu->AsDate();
     } else {
-        d.kimatu = AddMonthsClamped(12, d.kishu).AddDays(-1);
-        setDefault("KIMATU", DateText(d.kimatu), "期首日から12か月");
+        // The last day of the twelfth accounting month.
+        d.kimatu = ClosingDate(11, d.sime, d.kishu);
+        setDefault("KIMATU", DateText(d.kimatu), "12か月目の締日");
     }
-    if (d.kimatu < d.kishu) place("KIMATU")->Fail("期末日 " + DateText(d.kimatu) + " が期首日 " + DateText(d.kishu) + " より前です。");
+    if (d.kimatu < d.kishu)
+        place("KIMATU")->Fail("期末日 " + DateText(d.kimatu) + " が期首日 " + DateText(d.kishu) +
+                              " より前です。");
     const int kaisino = integer("KAISINO", 1, 1, 12);
     setDefault("KAISI", DateText(AddMonthsClamped(kaisino - 1, d.kishu)), "入力開始月の初日");
     d.dataType = integer("DATATYPE", 1, 0, 32767);
@@ -516,12 +563,14 @@ void TakeCompanyValues(TDataDescription& d) {
     d.companyName = text("SHOUGOU");
     d.dataName = text("ENTTEXT");
     if (TrimWide(d.dataName).empty() && TrimWide(d.companyName).empty())
-        FailAt(d.file + ": company.SHOUGOU", "会社名 (SHOUGOU) かデータ名 (ENTTEXT) を書いて下さい。データ名のないデータは空き領域になります。");
+        FailAt(d.file + ": company.SHOUGOU", "会社名 (SHOUGOU) かデータ名 (ENTTEXT) "
+                                             "を書いて下さい。データ名のないデータは空き領域になります。");
 }
 
 void CheckReferences(TDataDescription& d) {
     auto taxKind = [&](int kind, const std::string& where) {
-        if (kind != 0 && !d.FindTaxKind(kind)) FailAt(where, "税区分 " + std::to_string(kind) + " は taxKinds にありません。");
+        if (kind != 0 && !d.FindTaxKind(kind))
+            FailAt(where, "税区分 " + std::to_string(kind) + " は taxKinds にありません。");
     };
     auto account = [&](const std::string& code, const std::string& where) -> const TAccount& {
         const TAccount* a = d.FindAccount(code);
@@ -530,14 +579,18 @@ void CheckReferences(TDataDescription& d) {
     };
     std::set<std::string> facilities{""}, departments{""};
     std::set<std::pair<std::string, std::string>> subs;
-    for (const auto& f : d.facilities) facilities.insert(f.code);
-    for (const auto& b : d.departments) departments.insert(b.code);
-    for (const auto& s : d.subAccounts) subs.insert({s.account, s.code});
+    for (const auto& f : d.facilities)
+        facilities.insert(f.code);
+    for (const auto& b : d.departments)
+        departments.insert(b.code);
+    for (const auto& s : d.subAccounts)
+        subs.insert({s.account, s.code});
     auto facility = [&](const std::string& code, const std::string& where) {
         if (!facilities.count(code)) FailAt(where, "施設コード「" + code + "」は facilities にありません。");
     };
     auto department = [&](const std::string& code, const std::string& where) {
-        if (!departments.count(code)) FailAt(where, "部門コード「" + code + "」は departments にありません。");
+        if (!departments.count(code))
+            FailAt(where, "部門コード「" + code + "」は departments にありません。");
     };
     auto subAccount = [&](const std::string& acc, const std::string& code, const std::string& where) {
         if (!code.empty() && !subs.count({acc, code}))
@@ -549,14 +602,18 @@ void CheckReferences(TDataDescription& d) {
     std::set<std::pair<std::string, int>> itemKeys;
     for (const auto& i : d.items) {
         if (!itemKeys.insert({i.group, i.subrec}).second)
-            FailAt(i.where, "表示区分 " + i.group + " の位置 " + std::to_string(i.subrec) + " は別の決算書項目が使っています。");
+            FailAt(i.where, "表示区分 " + i.group + " の位置 " + std::to_string(i.subrec) +
+                                " は別の決算書項目が使っています。");
     }
     for (const auto& a : d.accounts) {
-        if (a.item && !d.FindItem(*a.item)) FailAt(a.where, "決算書項目 " + std::to_string(*a.item) + " は items にありません。");
+        if (a.item && !d.FindItem(*a.item))
+            FailAt(a.where, "決算書項目 " + std::to_string(*a.item) + " は items にありません。");
         taxKind(a.tax, a.where);
     }
-    for (const auto& s : d.subAccounts) account(s.account, s.where);
-    for (const auto& s : d.systemAccounts) account(s.code, s.where);
+    for (const auto& s : d.subAccounts)
+        account(s.account, s.where);
+    for (const auto& s : d.systemAccounts)
+        account(s.code, s.where);
     for (const auto& r : d.operatorRights)
         for (const auto& f : r.facilities) {
             if (f.empty()) FailAt(r.where, "空の施設コードは使えません。");
@@ -570,15 +627,16 @@ void CheckReferences(TDataDescription& d) {
         facility(o.facility, o.where);
         department(o.department, o.where);
         const Currency values[3] = {o.kaisizan, o.kishu0, o.kishu1};
-        for (int i = 0; i < 3; ++i) (a.side == 1 || a.side == 4 ? debit[i] : credit[i]) += values[i];
+        for (int i = 0; i < 3; ++i)
+            (a.side == 1 || a.side == 4 ? debit[i] : credit[i]) += values[i];
     }
     if (!d.openingBalances.empty() && !d.allowUnbalancedOpenings) {
         static const char* kNames[] = {"amount (開始残高)", "kishu0 (期首残高)", "kishu1 (前期期首残高)"};
         for (int i = 0; i < 3; ++i)
             if (debit[i] != credit[i])
-                FailAt(d.file + ": openingBalances", std::string(kNames[i]) + " の借方 (貸借区分 1, 4) の合計 " +
-                                                        debit[i].ToText() + " と貸方 (貸借区分 2, 3) の合計 " +
-                                                        credit[i].ToText() + " が一致しません。");
+                FailAt(d.file + ": openingBalances",
+                       std::string(kNames[i]) + " の借方 (貸借区分 1, 4) の合計 " + debit[i].ToText() +
+                           " と貸方 (貸借区分 2, 3) の合計 " + credit[i].ToText() + " が一致しません。");
     }
     for (const auto& m : d.pastMovements) {
         account(m.account, m.where);
@@ -590,13 +648,15 @@ void CheckReferences(TDataDescription& d) {
     auto period = [&](const TDate& date, std::optional<int>& p, int def, const std::string& where) {
         const int offset = FiscalMonthOffset(d, date);
         if (offset < 0)
-            FailAt(where, "日付 " + DateText(date) + " が会計期間 " + DateText(d.kishu) + " ～ " + DateText(d.kimatu) + " の外です。");
+            FailAt(where, "日付 " + DateText(date) + " が会計期間 " + DateText(d.kishu) + " ～ " +
+                              DateText(d.kimatu) + " の外です。");
         const int monthPeriod = MonthToPeriod(offset);
         const int adjustment = 4 * (offset / 3 + 1);
         if (!p) p = def == 0 ? monthPeriod : def;
         if (*p != monthPeriod && *p != adjustment)
-            FailAt(where, "日付 " + DateText(date) + " の期間は " + std::to_string(monthPeriod) + " か、その四半期の決算整理期間 " +
-                              std::to_string(adjustment) + " です (" + std::to_string(*p) + " になっています)。");
+            FailAt(where, "日付 " + DateText(date) + " の期間は " + std::to_string(monthPeriod) +
+                              " か、その四半期の決算整理期間 " + std::to_string(adjustment) + " です (" +
+                              std::to_string(*p) + " になっています)。");
     };
     const TSystemAccount* shokuchi = d.FindSystemAccount("諸口");
     for (auto& e : d.journal) {
@@ -613,7 +673,8 @@ void CheckReferences(TDataDescription& d) {
                 sum[side] += line.amount;
             }
         if (sum[0] != sum[1])
-            FailAt(e.where, "借方の合計 " + sum[0].ToText() + " と貸方の合計 " + sum[1].ToText() + " が一致しません。");
+            FailAt(e.where, "借方の合計 " + sum[0].ToText() + " と貸方の合計 " + sum[1].ToText() +
+                                " が一致しません。");
         if ((e.debits.size() > 1 || e.credits.size() > 1) && !shokuchi)
             FailAt(e.where, "複合仕訳には systemAccounts の「諸口」が必要です。");
     }
@@ -623,13 +684,16 @@ void CheckReferences(TDataDescription& d) {
         if (!t.refundAccount.empty()) account(t.refundAccount, t.where);
         facility(t.facility, t.where);
         for (const char* name : {"仮受消費税", "仮払消費税", "諸口"})
-            if (!d.FindSystemAccount(name)) FailAt(t.where, std::string("消費税の精算には systemAccounts の「") + name + "」が必要です。");
+            if (!d.FindSystemAccount(name))
+                FailAt(t.where,
+                       std::string("消費税の精算には systemAccounts の「") + name + "」が必要です。");
         period(t.date, t.period, 16, t.where);
     }
     for (const auto& r : d.changeReasons)
         for (const auto& a : r.amounts)
             if (!itemKeys.count({a.group, a.subrec}))
-                FailAt(a.where, "表示区分 " + a.group + " の位置 " + std::to_string(a.subrec) + " の決算書項目は items にありません。");
+                FailAt(a.where, "表示区分 " + a.group + " の位置 " + std::to_string(a.subrec) +
+                                    " の決算書項目は items にありません。");
     for (const auto& s : d.facilitySettings)
         if (!s.facility.empty()) facility(s.facility, s.where);
 }
@@ -646,8 +710,10 @@ void ExpandRecurring(TDataDescription& d, const std::vector<TRecurring>& recurri
             } else {
                 for (int day : r.days) {
                     TDate date = closing;
-                    // With a closing day, a day after it belongs to the accounting month's first calendar month.
-                    if (d.sime != 99 && day > d.sime) date = AddMonthsClamped(-1, TDate{closing.year, closing.month, 1});
+                    // With a closing day, a day after it belongs to the accounting month's first calendar
+                    // month.
+                    if (d.sime != 99 && day > d.sime)
+                        date = AddMonthsClamped(-1, TDate{closing.year, closing.month, 1});
                     date.day = std::min(day, TDate::DaysInMonth(date.year, date.month));
                     dates.push_back({date, std::nullopt});
                 }
@@ -658,7 +724,8 @@ void ExpandRecurring(TDataDescription& d, const std::vector<TRecurring>& recurri
                 e.period = period;
                 e.facility = r.facility;
                 e.text = r.text;
-                const std::string when = " (" + std::to_string(r.months[i]) + "か月目 " + DateText(date) + ")";
+                const std::string when =
+                    " (" + std::to_string(r.months[i]) + "か月目 " + DateText(date) + ")";
                 e.where = r.where + when;
                 TJournalLine debit = r.debit, credit = r.credit;
                 debit.amount = credit.amount = r.amounts[i];
@@ -704,16 +771,16 @@ int FiscalMonthOffset(const TDataDescription& d, const TDate& date) {
 TDataDescription LoadDataDescription(const std::string& file, const std::string& dataFolder) {
     TFileContent own = ReadFile(file, false);
     TDataDescription d;
-    d.file = ExtractFileName(file);
+    d.file = file;
 
     // The company settings decide the default template, so the description's data type is read first.
     int dataType = 1;
     if (const TCompanyValue* v = FindCompany(own.company, "DATATYPE"))
         if (v->value.is_number_integer()) dataType = v->value.get<int>();
-    d.templateName = own.hasTemplate ? own.templateName
-                     : dataType == 3 ? "medical"
+    d.templateName = own.hasTemplate                  ? own.templateName
+                     : dataType == 3                  ? "medical"
                      : dataType == 1 || dataType == 2 ? "corporation"
-                                                        : "none";
+                                                      : "none";
     TFileContent base;
     if (d.templateName != "none") {
         const std::string path = JoinPath(dataFolder, "chart-" + d.templateName + ".json");
@@ -721,42 +788,65 @@ TDataDescription LoadDataDescription(const std::string& file, const std::string&
         base = ReadFile(path, true);
     }
 
-    d.company = MergeByKey(base.company, own.company, [](const TCompanyValue& v) { return v.column; }, "会社の設定");
+    d.company = MergeByKey(
+        base.company, own.company, [](const TCompanyValue& v) { return v.column; }, "会社の設定");
     d.version = own.version ? own.version : base.version;
     d.versionWhere = own.version ? own.versionWhere : base.versionWhere;
-    d.taxKinds = MergeByKey(base.taxKinds, own.taxKinds, [](const TTaxKind& k) { return k.kind; }, "税区分");
-    d.items = MergeByKey(base.items, own.items, [](const TStatementItem& i) { return i.rec; }, "決算書項目の番号 rec");
-    d.accounts = MergeByKey(base.accounts, own.accounts, [](const TAccount& a) { return a.code; }, "勘定科目コード");
-    d.subAccounts = MergeByKey(base.subAccounts, own.subAccounts,
-                               [](const TSubAccount& s) { return std::make_pair(s.account, s.code); }, "補助科目");
-    d.totals = MergeByKey(base.totals, own.totals, [](const TTotal& t) { return std::make_pair(t.code, t.mask); }, "集計コード");
-    d.systemAccounts = MergeByKey(base.systemAccounts, own.systemAccounts, [](const TSystemAccount& s) { return s.name; }, "システム科目");
+    d.taxKinds = MergeByKey(
+        base.taxKinds, own.taxKinds, [](const TTaxKind& k) { return k.kind; }, "税区分");
+    d.items = MergeByKey(
+        base.items, own.items, [](const TStatementItem& i) { return i.rec; }, "決算書項目の番号 rec");
+    d.accounts = MergeByKey(
+        base.accounts, own.accounts, [](const TAccount& a) { return a.code; }, "勘定科目コード");
+    d.subAccounts = MergeByKey(
+        base.subAccounts, own.subAccounts,
+        [](const TSubAccount& s) { return std::make_pair(s.account, s.code); }, "補助科目");
+    d.totals = MergeByKey(
+        base.totals, own.totals, [](const TTotal& t) { return std::make_pair(t.code, t.mask); },
+        "集計コード");
+    d.systemAccounts = MergeByKey(
+        base.systemAccounts, own.systemAccounts, [](const TSystemAccount& s) { return s.name; },
+        "システム科目");
     auto settingKey = [](const TSettingRow& s) { return std::make_tuple(s.facility, s.group, s.code); };
     d.settings = MergeByKey(base.settings, own.settings, settingKey, "設定 (group, code)");
-    d.facilitySettings = MergeByKey(base.facilitySettings, own.facilitySettings, settingKey, "施設の設定 (facility, group, code)");
-    d.reportSettings = MergeByKey(base.reportSettings, own.reportSettings, settingKey, "報告書の設定 (group, code)");
+    d.facilitySettings = MergeByKey(base.facilitySettings, own.facilitySettings, settingKey,
+                                    "施設の設定 (facility, group, code)");
+    d.reportSettings =
+        MergeByKey(base.reportSettings, own.reportSettings, settingKey, "報告書の設定 (group, code)");
 
     d.facilities = own.facilities;
-    CheckUnique(d.facilities, [](const TFacility& f) { return f.code; }, "施設コード");
+    CheckUnique(
+        d.facilities, [](const TFacility& f) { return f.code; }, "施設コード");
     d.departments = own.departments;
-    CheckUnique(d.departments, [](const TDepartment& b) { return b.code; }, "部門コード");
+    CheckUnique(
+        d.departments, [](const TDepartment& b) { return b.code; }, "部門コード");
     d.operatorRights = own.operatorRights;
-    CheckUnique(d.operatorRights, [](const TOperatorRight& r) { return r.operatorNo; }, "オペレータ");
+    CheckUnique(
+        d.operatorRights, [](const TOperatorRight& r) { return r.operatorNo; }, "オペレータ");
     d.openingBalances = own.openingBalances;
-    CheckUnique(d.openingBalances,
-                [](const TOpeningBalance& o) { return std::make_tuple(o.account, o.subAccount, o.facility, o.department); },
-                "開始残高 (account, subAccount, facility, department)");
+    CheckUnique(
+        d.openingBalances,
+        [](const TOpeningBalance& o) {
+            return std::make_tuple(o.account, o.subAccount, o.facility, o.department);
+        },
+        "開始残高 (account, subAccount, facility, department)");
     d.allowUnbalancedOpenings = own.allowUnbalancedOpenings;
     d.pastMovements = own.pastMovements;
-    CheckUnique(d.pastMovements,
-                [](const TPastMovement& m) { return std::make_tuple(m.account, m.facility, m.department, m.kind, m.period); },
-                "過去の残高 (account, facility, department, kind, period)");
+    CheckUnique(
+        d.pastMovements,
+        [](const TPastMovement& m) {
+            return std::make_tuple(m.account, m.facility, m.department, m.kind, m.period);
+        },
+        "過去の残高 (account, facility, department, kind, period)");
     d.journal = own.journal;
     d.consumptionTaxClosing = own.consumptionTaxClosing;
     d.changeReasons = own.changeReasons;
-    CheckUnique(d.changeReasons, [](const TChangeReason& r) { return r.rec; }, "変動事由の番号 rec");
+    CheckUnique(
+        d.changeReasons, [](const TChangeReason& r) { return r.rec; }, "変動事由の番号 rec");
     for (const auto& r : d.changeReasons)
-        CheckUnique(r.amounts, [](const TChangeAmount& a) { return std::make_pair(a.group, a.subrec); }, "変動額の決算書項目");
+        CheckUnique(
+            r.amounts, [](const TChangeAmount& a) { return std::make_pair(a.group, a.subrec); },
+            "変動額の決算書項目");
     d.notes = own.notes;
 
     TakeCompanyValues(d);

@@ -22,7 +22,9 @@ namespace shosei::rendo {
 struct TCompanyValue {
     std::string column; // upper case
     json value;
-    std::string where;
+    std::string file, path;
+    std::string where; // "file: path"
+    TJsonPlace Place() const { return TJsonPlace(file, value, path); }
 };
 
 struct TTaxKind {
@@ -37,7 +39,7 @@ struct TStatementItem {
     int rec = 0;
     std::string group; // display code KGROUP
     int subrec = 0;
-    std::string name;  // KNAME1, blank: the item shows its account's name
+    std::string name; // KNAME1, blank: the item shows its account's name
     std::string groupM2, groupM3, groupR1, groupR2;
     std::string where;
 };
@@ -46,8 +48,8 @@ struct TAccount {
     std::string code, userCode, name, kana;
     std::optional<int> item; // EXTERKS.REC
     int use = 1;
-    int side = 1;            // TAISHAKU 1..4
-    int tax = 0;             // default tax kind
+    int side = 1; // TAISHAKU 1..4
+    int tax = 0;  // default tax kind
     std::string where;
 };
 
@@ -120,7 +122,7 @@ struct TJournalEntry {
     std::optional<int> period;
     std::string facility;
     std::string text;
-    int state = 0;    // DELFLG
+    int state = 0; // DELFLG
     int operatorNo = 0;
     std::vector<TJournalLine> debits, credits;
     std::string where;
@@ -167,7 +169,7 @@ struct TNoteRow {
 };
 
 struct TDataDescription {
-    std::string file;     // the description file
+    std::string file; // the description file
     std::string templateName;
 
     std::vector<TCompanyValue> company;
@@ -196,9 +198,9 @@ struct TDataDescription {
     std::vector<TJournalEntry> journal;
     std::optional<TConsumptionTaxClosing> consumptionTaxClosing;
     std::vector<TChangeReason> changeReasons;
-    std::vector<TSettingRow> settings;        // ACCREG
+    std::vector<TSettingRow> settings;         // ACCREG
     std::vector<TSettingRow> facilitySettings; // SISETREG
-    std::vector<TSettingRow> reportSettings;  // MSD_HOUKOKU
+    std::vector<TSettingRow> reportSettings;   // MSD_HOUKOKU
     std::vector<TNoteRow> notes;
 
     const TTaxKind* FindTaxKind(int kind) const;

@@ -45,7 +45,8 @@ TSlot ReserveSlot(TFbDatabase& sys) {
             tr.Commit();
             return slot;
         }
-        if (errno != EEXIST) throw ERendoError(folder + ": データフォルダを作れませんでした (" + std::strerror(errno) + ")。");
+        if (errno != EEXIST)
+            throw ERendoError(folder + ": データフォルダを作れませんでした (" + std::strerror(errno) + ")。");
     }
     tr.Commit();
     throw ERendoError("データリストに空き領域がありません。");
@@ -54,7 +55,8 @@ TSlot ReserveSlot(TFbDatabase& sys) {
 void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& info) {
     // An empty data name leaves the slot free, so the list shows the company name instead; the list keeps
     // at most 40 bytes of it.
-    const std::string name = TrimWide(PadCutBytes(TrimWide(info.dataName).empty() ? info.companyName : info.dataName, 40));
+    const std::string name =
+        TrimWide(PadCutBytes(TrimWide(info.dataName).empty() ? info.companyName : info.dataName, 40));
     TFbTransaction tr(sys, {"concurrency", "nowait", "write"});
     tr.StartTransaction();
     try {
@@ -87,7 +89,8 @@ void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& i
         q.ParamByName("REC").SetInteger(slot.rec);
         q.ParamByName("GROUPID").SetInteger(kGroupId);
         q.ExecSQL();
-        if (q.RowsAffected() != 1) throw ERendoError("データリストの領域 " + std::to_string(slot.rec) + " は既に使われています。");
+        if (q.RowsAffected() != 1)
+            throw ERendoError("データリストの領域 " + std::to_string(slot.rec) + " は既に使われています。");
         tr.Commit();
     } catch (const EFbError& e) {
         tr.RollbackQuietly();
@@ -100,12 +103,14 @@ void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& i
 
 } // namespace
 
-std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places, const std::string& descriptionFile) {
+std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
+                       const std::string& descriptionFile) {
     // Everything about the description is checked before the installation is touched.
     const TDataDescription description = LoadDataDescription(descriptionFile, places.dataFolder);
     std::string script;
     const std::string scriptPath = JoinPath(places.sqlFolder, "user.sql");
-    if (!ReadWholeFile(scriptPath, script)) throw ERendoError(scriptPath + ": スキーマのスクリプトを読み込めませんでした。");
+    if (!ReadWholeFile(scriptPath, script))
+        throw ERendoError(scriptPath + ": スキーマのスクリプトを読み込めませんでした。");
 
     TFbDatabase sys;
     ConnectSystemDatabase(inst, sys);
@@ -113,13 +118,16 @@ std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places, 
     try {
         slot = ReserveSlot(sys);
     } catch (const EFbError& e) {
-        throw ERendoError(inst.systemDatabase + ": データリストを読めませんでした。(" + std::string(e.what()) + ")");
+        throw ERendoError(inst.systemDatabase + ": データリストを読めませんでした。(" +
+                          std::string(e.what()) + ")");
     }
     TUndoList undo;
     undo.Add(slot.folder);
 
     std::string work = JoinPath(inst.systemFolder, ".rendo-new-XXXXXX");
-    if (!::mkdtemp(work.data())) throw ERendoError(inst.systemFolder + ": 作業フォルダを作れませんでした (" + std::strerror(errno) + ")。");
+    if (!::mkdtemp(work.data()))
+        throw ERendoError(inst.systemFolder + ": 作業フォルダを作れませんでした (" + std::strerror(errno) +
+                          ")。");
     ::chmod(work.c_str(), 0755);
     undo.Add(work);
 
@@ -144,14 +152,16 @@ std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places, 
         try {
             SetForcedWrites(dbPath, inst.dbUser, inst.dbPassword, true);
         } catch (const EFbError& e) {
-            throw ERendoError(dbPath + ": データベースの設定を変えられませんでした。(" + std::string(e.what()) + ")");
+            throw ERendoError(dbPath + ": データベースの設定を変えられませんでした。(" +
+                              std::string(e.what()) + ")");
         }
     }
     WriteDataInfoFile(JoinPath(work, places.info.dataIniFile), info);
 
     // The slot's folder is empty (reserved above), so the finished data set replaces it in one step.
     if (std::rename(work.c_str(), slot.folder.c_str()) != 0)
-        throw ERendoError(slot.folder + ": データをデータフォルダへ移せませんでした (" + std::strerror(errno) + ")。");
+        throw ERendoError(slot.folder + ": データをデータフォルダへ移せませんでした (" +
+                          std::strerror(errno) + ")。");
     WriteDataListRow(sys, slot, info);
     undo.Keep();
     sys.Close();

@@ -10,6 +10,7 @@ namespace shosei::rendo {
 // Returns the folder of the new data set. The data set is made in a temporary folder beside the slots
 // and moved into its slot only when complete; the data-list row is written last. On any failure
 // nothing of the data set is left behind and ERendoError is thrown.
-std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places, const std::string& descriptionFile);
+std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
+                       const std::string& descriptionFile);
 
 } // namespace shosei::rendo

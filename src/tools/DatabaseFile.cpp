@@ -74,7 +74,8 @@ void CreateDatabaseFile(const std::string& path, const std::string& user, const 
         .Int(isc_dpb_sql_dialect, 3)
         .Int(isc_dpb_force_write, 0);
     fbapi::TStatus status;
-    IAttachment* attachment = fbapi::Provider()->createDatabase(&status, path.c_str(), dpb.Length(), dpb.Buffer());
+    IAttachment* attachment =
+        fbapi::Provider()->createDatabase(&status, path.c_str(), dpb.Length(), dpb.Buffer());
     status.Check();
     Detach(attachment);
 }
@@ -83,7 +84,8 @@ void SetForcedWrites(const std::string& path, const std::string& user, const std
     TDpb dpb;
     Login(dpb, user, password).Int(isc_dpb_force_write, on ? 1 : 0);
     fbapi::TStatus status;
-    IAttachment* attachment = fbapi::Provider()->attachDatabase(&status, path.c_str(), dpb.Length(), dpb.Buffer());
+    IAttachment* attachment =
+        fbapi::Provider()->attachDatabase(&status, path.c_str(), dpb.Length(), dpb.Buffer());
     status.Check();
     Detach(attachment);
 }

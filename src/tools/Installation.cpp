@@ -37,14 +37,16 @@ std::string Lower(std::string s) {
 std::string ReadScript(const TProgramPlaces& places, const std::string& name) {
     const std::string path = JoinPath(places.sqlFolder, name);
     std::string text;
-    if (!ReadWholeFile(path, text)) throw ERendoError(path + ": スキーマのスクリプトを読み込めませんでした。");
+    if (!ReadWholeFile(path, text))
+        throw ERendoError(path + ": スキーマのスクリプトを読み込めませんでした。");
     return text;
 }
 
 // A text in single quotes for the shell.
 std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
@@ -53,8 +55,8 @@ struct TEnvFolders {
 };
 
 TEnvFolders EnvFolders(const std::string& dir) {
-    return {JoinPath(dir, "appdata"), JoinPath(dir, "documents"), JoinPath(dir, "run"), JoinPath(dir, "registry.ini"),
-            JoinPath(dir, "temp")};
+    return {JoinPath(dir, "appdata"), JoinPath(dir, "documents"), JoinPath(dir, "run"),
+            JoinPath(dir, "registry.ini"), JoinPath(dir, "temp")};
 }
 
 // The eras of the calendar, oldest first: name, sign, first day.
@@ -70,7 +72,8 @@ constexpr TEra kEras[] = {{"明治", "M", {1868, 9, 8}},
                           {"令和", "R", {2019, 5, 1}}};
 
 // The job levels (operator kinds); level 9 may use every data set.
-constexpr std::pair<int, const char*> kLevels[] = {{1, "入力担当者"}, {2, "経理担当者"}, {3, "責任者"}, {9, "システム管理者"}};
+constexpr std::pair<int, const char*> kLevels[] = {
+    {1, "入力担当者"}, {2, "経理担当者"}, {3, "責任者"}, {9, "システム管理者"}};
 
 void SeedSystemDatabase(TFbDatabase& db, const TInstallation& inst) {
     TFbTransaction tr(db, {"concurrency", "wait", "write"});
@@ -78,7 +81,8 @@ void SeedSystemDatabase(TFbDatabase& db, const TInstallation& inst) {
     try {
         {
             TFbQuery q(tr);
-            q.SetSQL("INSERT INTO GENGO (STARTDATE, GNAME, GSIGN, YEAROFFSET) VALUES (:STARTDATE, :GNAME, :GSIGN, :YEAROFFSET)");
+            q.SetSQL("INSERT INTO GENGO (STARTDATE, GNAME, GSIGN, YEAROFFSET) VALUES (:STARTDATE, :GNAME, "
+                     ":GSIGN, :YEAROFFSET)");
             for (const TEra& era : kEras) {
                 q.ParamByName("STARTDATE").SetDate(era.start);
                 q.ParamByName("GNAME").SetString(era.name);
@@ -123,10 +127,11 @@ void SeedSystemDatabase(TFbDatabase& db, const TInstallation& inst) {
             q.ParamByName("MAXCNT").SetInteger(inst.dataListCount);
             q.ParamByName("GROUPID").SetInteger(kGroupId);
             int made = 0;
-            for (q.Open(); !q.Eof(); q.Next()) ++made;
+            for (q.Open(); !q.Eof(); q.Next())
+                ++made;
             if (made != inst.dataListCount)
-                throw ERendoError("データリストの領域を " + std::to_string(inst.dataListCount) + " 件作れませんでした (" +
-                                  std::to_string(made) + " 件)。");
+                throw ERendoError("データリストの領域を " + std::to_string(inst.dataListCount) +
+                                  " 件作れませんでした (" + std::to_string(made) + " 件)。");
         }
         tr.Commit();
     } catch (...) {
@@ -151,7 +156,8 @@ void WriteSettingsFile(const TInstallation& inst) {
     ini.WriteString("LOCAL", "PASSWORD", Lower(inst.dbPassword));
     for (const char* section : {"SERVER", "SBC"})
         for (const char* key : {"HOSTNAME", "GOGLOBAL", "GROUP", "SYSDIR", "USER", "PASSWORD"})
-            ini.WriteString(section, key, std::string(key) == "GOGLOBAL" || std::string(key) == "GROUP" ? "NO" : "");
+            ini.WriteString(section, key,
+                            std::string(key) == "GOGLOBAL" || std::string(key) == "GROUP" ? "NO" : "");
     ini.Save(0600);
 }
 
@@ -167,8 +173,10 @@ void WriteRegistry(const std::string& path, const TProgramPlaces& places) {
 
 void WriteEnvFile(const std::string& dir) {
     const TEnvFolders f = EnvFolders(dir);
-    std::string text = "# Points the shosei-rendo wizard and the rendo tool at the installation in this folder.\n"
-                       "# Made by \"rendo init\"; use it with: . " + ShellQuote(JoinPath(dir, "env.sh")) + "\n";
+    std::string text =
+        "# Points the shosei-rendo wizard and the rendo tool at the installation in this folder.\n"
+        "# Made by \"rendo init\"; use it with: . " +
+        ShellQuote(JoinPath(dir, "env.sh")) + "\n";
     text += "export SHOSEI_COMMON_APPDATA=" + ShellQuote(f.appData) + "\n";
     text += "export SHOSEI_DOCUMENTS=" + ShellQuote(f.documents) + "\n";
     text += "export SHOSEI_RUNTIME_DIR=" + ShellQuote(f.runtime) + "\n";
@@ -198,14 +206,20 @@ TProgramPlaces LoadProgramPlaces() {
     p.dataFolder = JoinPath(root, "data");
     const std::string appInfo = JoinPath(p.programFolder, "AppInfo.ini");
     switch (ReadAppInfo(appInfo, p.info)) {
-    case 1: break;
-    case 0: throw ERendoError(appInfo + ": アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。");
-    case -1: throw ERendoError(appInfo + ": アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。");
-    default: throw ERendoError(appInfo + ": アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。");
+    case 1:
+        break;
+    case 0:
+        throw ERendoError(appInfo + ": アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。");
+    case -1:
+        throw ERendoError(appInfo +
+                          ": アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。");
+    default:
+        throw ERendoError(appInfo + ": アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。");
     }
-    if (p.info.homeDir.empty() || p.info.appName.empty() || p.info.dataDefFile.empty() || p.info.dataFile.empty() ||
-        p.info.dataIniFile.empty())
-        throw ERendoError(appInfo + ": [Zaimu] の HomeDir, AppName, DataDefFile, DataFile, DataIniFile が必要です。");
+    if (p.info.homeDir.empty() || p.info.appName.empty() || p.info.dataDefFile.empty() ||
+        p.info.dataFile.empty() || p.info.dataIniFile.empty())
+        throw ERendoError(appInfo +
+                          ": [Zaimu] の HomeDir, AppName, DataDefFile, DataFile, DataIniFile が必要です。");
     return p;
 }
 
@@ -217,9 +231,11 @@ void TUndoList::MakeFolder(const std::string& path, unsigned mode) {
     if (DirectoryExists(path)) return;
     // Find the topmost missing folder; it and everything below it are ours.
     std::string top = path;
-    while (!DirectoryExists(ExtractFileDir(top)) && ExtractFileDir(top) != top && !ExtractFileDir(top).empty())
+    while (!DirectoryExists(ExtractFileDir(top)) && ExtractFileDir(top) != top &&
+           !ExtractFileDir(top).empty())
         top = ExtractFileDir(top);
-    if (!ForceDirectories(path)) throw ERendoError(path + ": フォルダを作れませんでした (" + std::strerror(errno) + ")。");
+    if (!ForceDirectories(path))
+        throw ERendoError(path + ": フォルダを作れませんでした (" + std::strerror(errno) + ")。");
     paths_.push_back(top);
     ::chmod(path.c_str(), mode);
 }
@@ -254,7 +270,8 @@ std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& pl
         throw ERendoError(dir + ": フォルダの名前が長すぎます (データフォルダの名前が255文字を超えます)。");
 
     undo.MakeFolder(dir);
-    for (const char* sub : {"ini", "log", "temp", "data"}) undo.MakeFolder(JoinPath(inst.appDataFolder, sub));
+    for (const char* sub : {"ini", "log", "temp", "data"})
+        undo.MakeFolder(JoinPath(inst.appDataFolder, sub));
     undo.MakeFolder(JoinPath(f.documents, places.info.homeDir));
     undo.MakeFolder(f.runtime, 0700);
     undo.MakeFolder(f.temp, 0700);
@@ -271,7 +288,8 @@ std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& pl
             db.Close();
             SetForcedWrites(inst.systemDatabase, inst.dbUser, inst.dbPassword, true);
         } catch (const EFbError& e) {
-            throw ERendoError(inst.systemDatabase + ": システムデータベースを作れませんでした。(" + std::string(e.what()) + ")");
+            throw ERendoError(inst.systemDatabase + ": システムデータベースを作れませんでした。(" +
+                              std::string(e.what()) + ")");
         }
     }
     undo.Add(inst.settingsFile);
@@ -286,12 +304,15 @@ std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& pl
 
 TInstallation OpenInstallation(const TProgramPlaces& places) {
     const std::string common = CommonAppDataFolder();
-    if (common.empty()) throw ERendoError("アプリケーションデータのフォルダが分かりません (SHOSEI_COMMON_APPDATA が未設定です)。");
+    if (common.empty())
+        throw ERendoError(
+            "アプリケーションデータのフォルダが分かりません (SHOSEI_COMMON_APPDATA が未設定です)。");
     TInstallation inst;
     inst.appDataFolder = JoinPath(common, places.info.homeDir);
     inst.settingsFile = JoinPath(inst.appDataFolder, places.info.appName + ".ini");
     if (!FileExists(inst.settingsFile))
-        throw ERendoError(inst.settingsFile + ": インストールが見つかりません。\"rendo init DIR\" で作り、\". DIR/env.sh\" で環境変数を設定して下さい。");
+        throw ERendoError(inst.settingsFile + ": インストールが見つかりません。\"rendo init DIR\" "
+                                              "で作り、\". DIR/env.sh\" で環境変数を設定して下さい。");
     TIniFile ini(inst.settingsFile);
     inst.systemFolder = ExcludeTrailingDelimiter(ini.ReadString("LOCAL", "SYSDIR"));
     if (inst.systemFolder.empty()) throw ERendoError(inst.settingsFile + ": [LOCAL] SYSDIR がありません。");
@@ -299,7 +320,8 @@ TInstallation OpenInstallation(const TProgramPlaces& places) {
     inst.dbPassword = Lower(ini.ReadString("LOCAL", "PASSWORD", places.info.defaultDbPassword));
     inst.systemDatabase = JoinPath(inst.systemFolder, places.info.dataDefFile);
     inst.dataListCount = places.info.dataListCnt > 0 ? places.info.dataListCnt : 120;
-    if (!FileExists(inst.systemDatabase)) throw ERendoError(inst.systemDatabase + ": システムデータベースがありません。");
+    if (!FileExists(inst.systemDatabase))
+        throw ERendoError(inst.systemDatabase + ": システムデータベースがありません。");
     return inst;
 }
 
@@ -313,7 +335,8 @@ void ConnectSystemDatabase(const TInstallation& inst, TFbDatabase& db) {
     try {
         OpenDatabase(db, inst.systemDatabase, inst);
     } catch (const EFbError& e) {
-        throw ERendoError(inst.systemDatabase + ": システムデータベースに接続できませんでした。(" + std::string(e.what()) + ")");
+        throw ERendoError(inst.systemDatabase + ": システムデータベースに接続できませんでした。(" +
+                          std::string(e.what()) + ")");
     }
 }
 

@@ -12,13 +12,20 @@ namespace {
 
 const char* KindName(const json& value) {
     switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::object: return "オブジェクト";
-    case json::value_t::array: return "配列";
-    case json::value_t::string: return "文字列";
-    case json::value_t::boolean: return "真偽値";
-    case json::value_t::number_float: return "小数";
-    default: return "数値";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::object:
+        return "オブジェクト";
+    case json::value_t::array:
+        return "配列";
+    case json::value_t::string:
+        return "文字列";
+    case json::value_t::boolean:
+        return "真偽値";
+    case json::value_t::number_float:
+        return "小数";
+    default:
+        return "数値";
     }
 }
 
@@ -48,8 +55,10 @@ std::string FramesPath(const std::vector<Frame>& frames, size_t count) {
     std::string path;
     for (size_t i = 0; i < count; ++i) {
         const Frame& f = frames[i];
-        if (f.array) path += "[" + std::to_string(f.index) + "]";
-        else path += (path.empty() ? "" : ".") + f.key;
+        if (f.array)
+            path += "[" + std::to_string(f.index) + "]";
+        else
+            path += (path.empty() ? "" : ".") + f.key;
     }
     return path;
 }
@@ -80,8 +89,15 @@ json ReadJsonFile(const std::string& path) {
     };
     json::parser_callback_t callback = [&](int, json::parse_event_t event, json& parsed) {
         switch (event) {
-        case json::parse_event_t::object_start: frames.push_back(Frame{}); break;
-        case json::parse_event_t::array_start: frames.push_back(Frame{true}); break;
+        case json::parse_event_t::object_start:
+            frames.push_back(Frame{});
+            break;
+        case json::parse_event_t::array_start: {
+            Frame f;
+            f.array = true;
+            frames.push_back(f);
+            break;
+        }
         case json::parse_event_t::key: {
             Frame& f = frames.back();
             f.key = parsed.get<std::string>();
@@ -94,7 +110,9 @@ json ReadJsonFile(const std::string& path) {
             frames.pop_back();
             valueDone();
             break;
-        case json::parse_event_t::value: valueDone(); break;
+        case json::parse_event_t::value:
+            valueDone();
+            break;
         }
         return true;
     };
@@ -115,29 +133,37 @@ json ReadJsonFile(const std::string& path) {
 TJsonPlace::TJsonPlace(std::string file, const json& value, std::string path)
     : file_(std::move(file)), value_(&value), path_(std::move(path)) {}
 
-std::string TJsonPlace::Where() const { return path_.empty() ? file_ : file_ + ": " + path_; }
+std::string TJsonPlace::Where() const {
+    return path_.empty() ? file_ : file_ + ": " + path_;
+}
 
-void TJsonPlace::Fail(const std::string& message) const { throw ERendoError(Where() + ": " + message); }
+void TJsonPlace::Fail(const std::string& message) const {
+    throw ERendoError(Where() + ": " + message);
+}
 
 void TJsonPlace::ExpectObject() const {
-    if (!value_->is_object()) Fail(std::string("オブジェクト { } を書いて下さい (") + KindName(*value_) + "が書かれています)。");
+    if (!value_->is_object())
+        Fail(std::string("オブジェクト { } を書いて下さい (") + KindName(*value_) + "が書かれています)。");
 }
 
 void TJsonPlace::ExpectObject(std::initializer_list<const char*> allowed) const {
     ExpectObject();
     for (auto it = value_->begin(); it != value_->end(); ++it) {
         bool known = false;
-        for (const char* name : allowed) known = known || it.key() == name;
+        for (const char* name : allowed)
+            known = known || it.key() == name;
         if (!known) {
             std::string list;
-            for (const char* name : allowed) list += (list.empty() ? "" : ", ") + std::string(name);
+            for (const char* name : allowed)
+                list += (list.empty() ? "" : ", ") + std::string(name);
             (*this)[it.key()].Fail("知らない項目です。使える項目: " + list);
         }
     }
 }
 
 void TJsonPlace::ExpectArray() const {
-    if (!value_->is_array()) Fail(std::string("配列 [ ] を書いて下さい (") + KindName(*value_) + "が書かれています)。");
+    if (!value_->is_array())
+        Fail(std::string("配列 [ ] を書いて下さい (") + KindName(*value_) + "が書かれています)。");
 }
 
 TJsonPlace TJsonPlace::operator[](const std::string& key) const {
@@ -152,10 +178,13 @@ TJsonPlace TJsonPlace::At(size_t index) const {
     return TJsonPlace(file_, value_->at(index), path_ + "[" + std::to_string(index) + "]");
 }
 
-bool TJsonPlace::Has(const std::string& key) const { return value_->is_object() && value_->contains(key); }
+bool TJsonPlace::Has(const std::string& key) const {
+    return value_->is_object() && value_->contains(key);
+}
 
 std::string TJsonPlace::AsText() const {
-    if (!value_->is_string()) Fail(std::string("文字列を書いて下さい (") + KindName(*value_) + "が書かれています)。");
+    if (!value_->is_string())
+        Fail(std::string("文字列を書いて下さい (") + KindName(*value_) + "が書かれています)。");
     return value_->get<std::string>();
 }
 
@@ -171,7 +200,8 @@ int64_t TJsonPlace::AsInteger(int64_t min, int64_t max) const {
         Fail(std::string("整数を書いて下さい (") + KindName(*value_) + "が書かれています)。");
     }
     if (v < min || v > max)
-        Fail(std::to_string(v) + " は範囲外です。" + std::to_string(min) + "から" + std::to_string(max) + "までの整数を書いて下さい。");
+        Fail(std::to_string(v) + " は範囲外です。" + std::to_string(min) + "から" + std::to_string(max) +
+             "までの整数を書いて下さい。");
     return v;
 }
 
@@ -188,7 +218,8 @@ Currency TJsonPlace::AsAmount() const {
         try {
             return Currency::Parse(text);
         } catch (const std::exception&) {
-            Fail("「" + text + "」は金額として読めません。整数か、小数4桁までの数字の文字列 (\"1234.5\") を書いて下さい。");
+            Fail("「" + text +
+                 "」は金額として読めません。整数か、小数4桁までの数字の文字列 (\"1234.5\") を書いて下さい。");
         }
     }
     Fail(std::string("金額は整数か数字の文字列で書いて下さい (") + KindName(*value_) + "が書かれています)。");
@@ -201,7 +232,8 @@ TDate TJsonPlace::AsDate() const {
 }
 
 bool TJsonPlace::AsBool() const {
-    if (!value_->is_boolean()) Fail(std::string("true か false を書いて下さい (") + KindName(*value_) + "が書かれています)。");
+    if (!value_->is_boolean())
+        Fail(std::string("true か false を書いて下さい (") + KindName(*value_) + "が書かれています)。");
     return value_->get<bool>();
 }
 

@@ -56,7 +56,8 @@ int Demo(const std::string& dir) {
         folders.push_back(AddDataSet(inst, places, JoinPath(places.dataFolder, name)));
     undo.Keep();
     std::cout << made << "\n";
-    for (const auto& f : folders) std::cout << f << "\n";
+    for (const auto& f : folders)
+        std::cout << f << "\n";
     return 0;
 }
 

@@ -4,8 +4,8 @@
 #include "db/FbQuery.h"
 #include "platform/IniFile.h"
 
+#include <functional>
 #include <map>
-#include <memory>
 
 namespace shosei::rendo {
 namespace {
@@ -23,18 +23,19 @@ std::string SlashDate(const TDate& d) {
 
 // The type of one column as the database declares it.
 struct TColumn {
-    int type = 0;    // RDB$FIELD_TYPE: 7 SMALLINT, 8 INTEGER, 16 BIGINT, 12 DATE, 14 CHAR, 37 VARCHAR, 261 BLOB
-    int scale = 0;   // negative for NUMERIC
-    int length = 0;  // characters of a text column
+    int type = 0;  // RDB$FIELD_TYPE: 7 SMALLINT, 8 INTEGER, 16 BIGINT, 12 DATE, 14 CHAR, 37 VARCHAR, 261 BLOB
+    int scale = 0; // negative for NUMERIC
+    int length = 0; // characters of a text column
     bool notNull = false;
 };
 
 std::map<std::string, TColumn> ReadColumns(TFbTransaction& tr, const std::string& table) {
     TFbQuery q(tr);
-    q.SetSQL("SELECT TRIM(RF.RDB$FIELD_NAME) AS FNAME, F.RDB$FIELD_TYPE AS FTYPE, F.RDB$FIELD_SCALE AS FSCALE,"
-             " F.RDB$CHARACTER_LENGTH AS CLEN, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) AS NFLAG"
-             " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-             " WHERE RF.RDB$RELATION_NAME = :TABLE_NAME");
+    q.SetSQL(
+        "SELECT TRIM(RF.RDB$FIELD_NAME) AS FNAME, F.RDB$FIELD_TYPE AS FTYPE, F.RDB$FIELD_SCALE AS FSCALE,"
+        " F.RDB$CHARACTER_LENGTH AS CLEN, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) AS NFLAG"
+        " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+        " WHERE RF.RDB$RELATION_NAME = :TABLE_NAME");
     q.ParamByName("TABLE_NAME").SetString(table);
     std::map<std::string, TColumn> columns;
     for (q.Open(); !q.Eof(); q.Next()) {
@@ -68,49 +69,46 @@ public:
 
     void Text(const std::string& column, const std::string& value) {
         const TColumn& c = Column(column);
-        if (!FitsCp932(value)) FailAt(where_, column + " の「" + value + "」に Shift_JIS で書けない文字があります。");
+        if (!FitsCp932(value))
+            FailAt(where_, column + " の「" + value + "」に Shift_JIS で書けない文字があります。");
         const size_t chars = Utf8ToCodePoints(value).size();
         if (c.type != 261 && c.length > 0 && chars > static_cast<size_t>(c.length))
-            FailAt(where_, column + " の「" + value + "」が長すぎます (" + std::to_string(c.length) + "文字まで)。");
+            FailAt(where_,
+                   column + " の「" + value + "」が長すぎます (" + std::to_string(c.length) + "文字まで)。");
         query_.ParamByName(column).SetString(value);
     }
     void Integer(const std::string& column, int64_t value) {
         const TColumn& c = Column(column);
         const int64_t limit = c.type == 7 ? 32767 : c.type == 8 ? 2147483647 : INT64_MAX;
-        if (value > limit || value < -limit - 1) FailAt(where_, column + " の値 " + std::to_string(value) + " は範囲外です。");
+        if (value > limit || value < -limit - 1)
+            FailAt(where_, column + " の値 " + std::to_string(value) + " は範囲外です。");
         query_.ParamByName(column).SetInteger(value);
     }
     void Amount(const std::string& column, Currency value) { query_.ParamByName(column).SetCurrency(value); }
     void Date(const std::string& column, const TDate& value) { query_.ParamByName(column).SetDate(value); }
     void Null(const std::string& column) { query_.ParamByName(column).SetNull(); }
 
-    // A value of the description converted by the column's type.
+    // A value of the description converted by the column's type; a refusal names the value's own place.
     void Value(const std::string& column, const TJsonPlace& p) {
+        const std::string rowWhere = where_;
+        where_ = p.Where();
         const TColumn& c = Column(column);
         if (p.IsNull()) {
             if (c.notNull) p.Fail(column + " は空 (null) にできません。");
             Null(column);
-            return;
-        }
-        switch (c.type) {
-        case 7:
-        case 8:
-        case 16:
-            if (c.scale < 0) Amount(column, p.AsAmount());
-            else Integer(column, p.AsInteger(INT64_MIN, INT64_MAX));
-            return;
-        case 12: Date(column, p.AsDate()); return;
-        case 14:
-        case 37:
-        case 261: {
-            const std::string saved = where_;
-            where_ = p.Where();
+        } else if (c.type == 7 || c.type == 8 || c.type == 16) {
+            if (c.scale < 0)
+                Amount(column, p.AsAmount());
+            else
+                Integer(column, p.AsInteger(INT64_MIN, INT64_MAX));
+        } else if (c.type == 12) {
+            Date(column, p.AsDate());
+        } else if (c.type == 14 || c.type == 37 || c.type == 261) {
             Text(column, p.AsText());
-            where_ = saved;
-            return;
+        } else {
+            p.Fail(column + " はこの道具では書けない型の列です。");
         }
-        default: p.Fail(column + " はこの道具では書けない型の列です。");
-        }
+        where_ = rowWhere;
     }
 
     void Insert() {
@@ -162,21 +160,22 @@ void WriteCompany(TFbTransaction& tr, const TDataDescription& d) {
     TTableWriter w(tr, "ACCDEF1", columns);
     w.Begin(d.file + ": company");
     w.Integer("REC", 1);
-    for (const auto& v : d.company) {
-        const auto colon = v.where.find(": ");
-        w.Value(v.column, TJsonPlace(v.where.substr(0, colon), v.value, v.where.substr(colon + 2)));
-    }
+    for (const auto& v : d.company)
+        w.Value(v.column, v.Place());
     w.Insert();
 }
 
 void WriteChart(TFbTransaction& tr, const TDataDescription& d) {
     if (d.version) {
         const auto& v = *d.version;
-        Execute(tr, "UPDATE ACCVERSION SET MAJOR=:MAJOR, MINOR1=:MINOR1, MINOR2=:MINOR2 WHERE REC=1", [&](TFbQuery& q) {
-            q.ParamByName("MAJOR").SetInteger(v[0]);
-            q.ParamByName("MINOR1").SetInteger(v[1]);
-            q.ParamByName("MINOR2").SetInteger(v[2]);
-        }, d.versionWhere);
+        Execute(
+            tr, "UPDATE ACCVERSION SET MAJOR=:MAJOR, MINOR1=:MINOR1, MINOR2=:MINOR2 WHERE REC=1",
+            [&](TFbQuery& q) {
+                q.ParamByName("MAJOR").SetInteger(v[0]);
+                q.ParamByName("MINOR1").SetInteger(v[1]);
+                q.ParamByName("MINOR2").SetInteger(v[2]);
+            },
+            d.versionWhere);
     }
     {
         TTableWriter w(tr, "ZEIKBNMST", {"ZEIKBN", "ZNAME", "ZEIRITU", "URIKAI"});
@@ -190,7 +189,8 @@ void WriteChart(TFbTransaction& tr, const TDataDescription& d) {
         }
     }
     {
-        TTableWriter w(tr, "EXTERKS", {"REC", "KGROUP", "SUBREC", "KNAME1", "GROUPM2", "GROUPM3", "GROUPR1", "GROUPR2"});
+        TTableWriter w(tr, "EXTERKS",
+                       {"REC", "KGROUP", "SUBREC", "KNAME1", "GROUPM2", "GROUPM3", "GROUPR1", "GROUPR2"});
         for (const auto& i : d.items) {
             w.Begin(i.where);
             w.Integer("REC", i.rec);
@@ -205,15 +205,18 @@ void WriteChart(TFbTransaction& tr, const TDataDescription& d) {
         }
     }
     {
-        TTableWriter w(tr, "KAMOKUMST", {"KCODE", "USERCODE", "KNAME", "KANA", "EXT1_KS", "USE", "TAISHAKU", "ZEIKBN"});
+        TTableWriter w(tr, "KAMOKUMST",
+                       {"KCODE", "USERCODE", "KNAME", "KANA", "EXT1_KS", "USE", "TAISHAKU", "ZEIKBN"});
         for (const auto& a : d.accounts) {
             w.Begin(a.where);
             w.Text("KCODE", a.code);
             w.Text("USERCODE", a.userCode);
             w.Text("KNAME", a.name);
             w.Text("KANA", a.kana);
-            if (a.item) w.Integer("EXT1_KS", *a.item);
-            else w.Null("EXT1_KS");
+            if (a.item)
+                w.Integer("EXT1_KS", *a.item);
+            else
+                w.Null("EXT1_KS");
             w.Integer("USE", a.use);
             w.Integer("TAISHAKU", a.side);
             w.Integer("ZEIKBN", a.tax);
@@ -232,8 +235,9 @@ void WriteChart(TFbTransaction& tr, const TDataDescription& d) {
         }
     }
     {
-        TTableWriter w(tr, "ACCTOTALNAME", {"ARRAYNUM", "KGROUP", "PLUSNAME", "MINUSNAME", "MODIFY", "KESSAN_USE",
-                                            "KESSAN_TEXT", "KESKUBUN", "MB_JIGYOU"});
+        TTableWriter w(tr, "ACCTOTALNAME",
+                       {"ARRAYNUM", "KGROUP", "PLUSNAME", "MINUSNAME", "MODIFY", "KESSAN_USE", "KESSAN_TEXT",
+                        "KESKUBUN", "MB_JIGYOU"});
         for (const auto& t : d.totals) {
             w.Begin(t.where);
             w.Integer("ARRAYNUM", t.row);
@@ -269,8 +273,10 @@ void WriteOrganisation(TFbTransaction& tr, const TDataDescription& d) {
             w.Text("SKANA", f.kana);
             w.Integer("MB_JIGYOU", f.businessType);
             w.Integer("SGROUP", f.group);
-            if (f.settings.empty()) w.Null("XSTR");
-            else w.Text("XSTR", f.settings);
+            if (f.settings.empty())
+                w.Null("XSTR");
+            else
+                w.Text("XSTR", f.settings);
             w.Insert();
         }
     }
@@ -340,9 +346,10 @@ void WriteBalances(TFbTransaction& tr, const TDataDescription& d) {
 class TJournalWriter {
 public:
     TJournalWriter(TFbTransaction& tr, const TDataDescription& d)
-        : d_(d), rows_(tr, "SIWAKE", {"DENNO", "GYONO", "TAISHAKU", "DELFLG", "SDATE", "KIKAN", "KCODE", "HCODE",
-                                       "R_KCODE", "R_HCODE", "BUMON", "SCODE", "KINGAKU", "ZEIGAKU", "ZEIKBN",
-                                       "ZEIRITU", "TEKIYOU", "OPCODE"}),
+        : d_(d), rows_(tr, "SIWAKE",
+                       {"DENNO", "GYONO", "TAISHAKU", "DELFLG", "SDATE", "KIKAN", "KCODE", "HCODE", "R_KCODE",
+                        "R_HCODE", "BUMON", "SCODE", "KINGAKU", "ZEIGAKU", "ZEIKBN", "ZEIRITU", "TEKIYOU",
+                        "OPCODE"}),
           next_(tr) {
         next_.SetSQL("SELECT NEXT VALUE FOR GEN_SIWAKE_DENNO AS DENNO FROM RDB$DATABASE");
     }
@@ -352,8 +359,10 @@ public:
         const int64_t denno = next_.FieldByName("DENNO").AsInt64();
         next_.Close();
         std::vector<TSide> debits, credits;
-        for (const auto& l : e.debits) debits.push_back(Side(l, e.state));
-        for (const auto& l : e.credits) credits.push_back(Side(l, e.state));
+        for (const auto& l : e.debits)
+            debits.push_back(Side(l));
+        for (const auto& l : e.credits)
+            credits.push_back(Side(l));
         int gyono = 1;
         if (debits.size() == 1 && credits.size() == 1) {
             Pair(e, denno, gyono, debits[0], credits[0]);
@@ -361,8 +370,10 @@ public:
         }
         // A compound entry: every line is paired with the compound-entry account.
         const std::string shokuchi = d_.FindSystemAccount("諸口")->code;
-        for (const auto& s : debits) Pair(e, denno, gyono++, s, Plain(shokuchi, s.amount, s.where));
-        for (const auto& s : credits) Pair(e, denno, gyono++, Plain(shokuchi, s.amount, s.where), s);
+        for (const auto& s : debits)
+            Pair(e, denno, gyono++, s, Plain(shokuchi, s.amount, s.where));
+        for (const auto& s : credits)
+            Pair(e, denno, gyono++, Plain(shokuchi, s.amount, s.where), s);
     }
 
     // Tax of the valid rows: on sales kinds (credit minus debit) and on purchase kinds (debit minus credit).
@@ -378,7 +389,7 @@ private:
         std::string where;
     };
 
-    TSide Side(const TJournalLine& l, int state) {
+    TSide Side(const TJournalLine& l) {
         TSide s;
         s.account = l.account;
         s.sub = l.subAccount;
@@ -399,7 +410,6 @@ private:
                 FailAt(l.where, "消費税額を計算できません (金額が大きすぎます)。");
             }
         }
-        (void)state;
         return s;
     }
 
@@ -416,7 +426,8 @@ private:
         Row(e, denno, gyono, 2, credit, debit);
     }
 
-    void Row(const TJournalEntry& e, int64_t denno, int gyono, int side, const TSide& own, const TSide& other) {
+    void Row(const TJournalEntry& e, int64_t denno, int gyono, int side, const TSide& own,
+             const TSide& other) {
         rows_.Begin(own.where);
         rows_.Integer("DENNO", denno);
         rows_.Integer("GYONO", gyono);
@@ -450,7 +461,8 @@ private:
 
 void WriteJournal(TFbTransaction& tr, const TDataDescription& d) {
     TJournalWriter writer(tr, d);
-    for (const auto& e : d.journal) writer.Write(e);
+    for (const auto& e : d.journal)
+        writer.Write(e);
     if (!d.consumptionTaxClosing) return;
 
     // The year's consumption tax is settled on the two temporary tax accounts: the tax received less
@@ -479,7 +491,8 @@ void WriteJournal(TFbTransaction& tr, const TDataDescription& d) {
         e.credits.push_back(line(t.payableAccount, balance));
     } else if (balance < Currency()) {
         if (t.refundAccount.empty())
-            FailAt(t.where, "仮払消費税が仮受消費税より " + (-balance).ToText() + " 多いため、還付の科目 refundAccount が必要です。");
+            FailAt(t.where, "仮払消費税が仮受消費税より " + (-balance).ToText() +
+                                " 多いため、還付の科目 refundAccount が必要です。");
         e.debits.push_back(line(t.refundAccount, -balance));
     }
     if (e.debits.empty() || e.credits.empty()) return;
@@ -578,14 +591,15 @@ int IntegerSetting(TFbTransaction& tr, const std::string& group, const std::stri
 } // namespace
 
 Currency IncludedTax(Currency amount, Currency rate, int mode) {
-    // tax in yen = amount * rate / (100 + rate), both amounts kept in 1/10000.
-    const __int128 numerator = static_cast<__int128>(amount.Raw()) * rate.Raw();
-    const __int128 denominator = static_cast<__int128>(Currency::kScale) * (100 * Currency::kScale + rate.Raw());
-    __int128 q = numerator / denominator;
-    const __int128 r = numerator % denominator;
+    // tax in yen = amount * rate / (100 + rate), both amounts kept in 1/10000; exact in 128 bits.
+    __extension__ typedef __int128 Int128;
+    const Int128 numerator = static_cast<Int128>(amount.Raw()) * rate.Raw();
+    const Int128 denominator = static_cast<Int128>(Currency::kScale) * (100 * Currency::kScale + rate.Raw());
+    Int128 q = numerator / denominator;
+    const Int128 r = numerator % denominator;
     const int sign = numerator < 0 ? -1 : 1;
     if (r != 0) {
-        const __int128 twice = 2 * (r < 0 ? -r : r);
+        const Int128 twice = 2 * (r < 0 ? -r : r);
         if ((mode == 1 && twice >= denominator) || mode == 2) q += sign;
     }
     return Currency::FromYen(static_cast<int64_t>(q));
@@ -620,8 +634,10 @@ TDataSetInfo ReadDataSetInfo(TFbDatabase& db) {
     TDataSetInfo info;
     {
         TFbQuery q(tr);
-        q.SetSQL("SELECT ENTTEXT,DATATYPE,CODETYPE,SCODE1,SKANA,SHOUGOU,TANTOU,NENDO,KISHU,KIMATU,SITEN,BUMON,DATALOCK "
-                 "FROM ACCDEF1 WHERE REC=1");
+        q.SetSQL(
+            "SELECT "
+            "ENTTEXT,DATATYPE,CODETYPE,SCODE1,SKANA,SHOUGOU,TANTOU,NENDO,KISHU,KIMATU,SITEN,BUMON,DATALOCK "
+            "FROM ACCDEF1 WHERE REC=1");
         q.Open();
         if (q.Eof()) throw ERendoError("基本設定(ACCDEF1)のレコードが見つかりませんでした。");
         info.dataName = q.FieldByName("ENTTEXT").AsString();
@@ -649,11 +665,14 @@ TDataSetInfo ReadDataSetInfo(TFbDatabase& db) {
         }
     }
     info.versionText = VersionText(info.major, info.minor1);
-    if (info.siten != 0) info.sitenCount = CountOf(tr, "SELECT COUNT(SCODE) AS RECCNT FROM SISETUMST WHERE SCODE <> ''");
-    if (info.bumon != 0) info.bumonCount = CountOf(tr, "SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST WHERE BCODE <> ''");
+    if (info.siten != 0)
+        info.sitenCount = CountOf(tr, "SELECT COUNT(SCODE) AS RECCNT FROM SISETUMST WHERE SCODE <> ''");
+    if (info.bumon != 0)
+        info.bumonCount = CountOf(tr, "SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST WHERE BCODE <> ''");
     info.journalCount = CountOf(tr, "SELECT COALESCE(SUM(SIWAKECOUNT), 0) AS SWKCNT FROM SISETUMST");
     info.totalJournalCount =
-        info.journalCount + CountOf(tr, "SELECT COUNT(REC) AS SWKCNT FROM SIWAKE WHERE (DELFLG IN (1,2) AND TAISHAKU=1)");
+        info.journalCount +
+        CountOf(tr, "SELECT COUNT(REC) AS SWKCNT FROM SIWAKE WHERE (DELFLG IN (1,2) AND TAISHAKU=1)");
     info.gassan = IntegerSetting(tr, "基本設定", "合算データ区分");
     info.useMyNumber = IntegerSetting(tr, "基本設定", "＃USE");
     tr.Commit();
@@ -684,7 +703,8 @@ void WriteDataInfoFile(const std::string& path, const TDataSetInfo& info) {
     ini.WriteInteger("DATAINFO", "SIWAKE", info.journalCount);
     ini.WriteInteger("DATAINFO", "TOTALSIWAKE", info.totalJournalCount);
     ini.WriteString("DATAINFO", "VERSION1",
-                    std::to_string(info.major) + "." + std::to_string(info.minor1) + "." + std::to_string(info.minor2));
+                    std::to_string(info.major) + "." + std::to_string(info.minor1) + "." +
+                        std::to_string(info.minor2));
     ini.WriteString("DATAINFO", "VERSION2", info.versionText);
     ini.WriteInteger("DATAINFO", "GASSANKBN", info.gassan);
     ini.WriteInteger("DATAINFO", "USEMYNUMBER", info.useMyNumber);
