@@ -2,11 +2,18 @@
 
 #include "app/CommandLine.h"
 #include "app/Fonts.h"
+#include "platform/AppFolders.h"
+#include "app/SyoriRegistry.h"
+#include "app/controls/KikanPanel16.h"
+#include "app/controls/ProgressDialog.h"
+#include "app/controls/Wizard.h"
+#include "core/Periods.h"
+#include "core/TextRoutines.h"
+#include "core/Version.h"
+#include "corptax/HojinZeiDataExport.h"
 #include "dataselect/ServerSettings.h"
 #include "dataselect/ui/LogonBox.h"
 #include "db/DM.h"
-#include "core/Version.h"
-#include "corptax/HojinZeiDataExport.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/CallerChannel.h"
@@ -14,13 +21,25 @@
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
-#include <QStackedWidget>
+#include <QStyle>
+#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace shosei {
@@ -32,20 +51,122 @@ constexpr int kButtonWidth = 77;
 constexpr int kButtonHeight = 25;
 const char* const kPageOrder[] = {"page1", "page2", "page3", "page9", "page4", "page5"};
 
+// The end cell of the first half of a year that begins with the fiscal year (its settlement cell
+// included).
+constexpr int kFirstHalfEndCell = 7;
+
+// The parameters of the data selection for the link kind "RC".
+constexpr int kDataSentakuSyoriType = 3;
+constexpr int kDataSentakuJyokenSet = 1;
+constexpr int kDataSentakuDataType = -13;
+constexpr int kDataSentakuCodeType = 0;
+
+const char* const kNoDataSelected =
+    "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。";
+const char* const kMidYearOnNext = "期中開始のため、計算対象期間は通期に設定します。\r";
+const char* const kMidYearOnPanel = "期中開始のため、計算対象期間は「通期」を設定します。\r";
+const char* const kNoFileName = "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r";
+const char* const kSystemRootFormat = "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(%s)直下にﾌｧｲﾙは指定できません。";
+const char* const kSystemRootAdvice = "別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。";
+const char* const kCancelQuestion =
+    "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r";
+
+const char* const kSaveDialogTitle = "中間ﾌｧｲﾙの指定";
+const char* const kSaveDialogFilter = "中間ﾌｧｲﾙ (*.xml)|*.XML|すべてのﾌｧｲﾙ(*.*)|*.*";
+
 std::string ReplaceFirst(std::string text, const std::string& what, const std::string& with) {
     size_t pos = text.find(what);
     if (pos != std::string::npos) text.replace(pos, what.size(), with);
     return text;
 }
 
-void ShowError(const std::string& text) { MessageDlg(text, TMsgDlgType::Error, {TMsgDlgBtn::OK}); }
+void ShowError(const std::string& text) {
+    MessageDlg(text, TMsgDlgType::Error, {TMsgDlgBtn::OK});
+}
+
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(left, top, width, 17);
+    return label;
+}
+
+// A memo that shows lines of text and is never edited by the user.
+QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, const QRect& geometry, bool bordered) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setGeometry(geometry);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!bordered) {
+        memo->setFrameShape(QFrame::NoFrame);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->document()->setDocumentMargin(2);
+    }
+    return memo;
+}
+
+// A memo inside a disabled container keeps the colours of an enabled one: the container only keeps
+// the user out, it doesn't grey the text.
+void KeepEnabledColours(QWidget* widget) {
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::WindowText, QPalette::Window})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    widget->setPalette(palette);
+}
+
+void SetLines(QPlainTextEdit* memo, const QStringList& lines) {
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+// The name filters of the save dialog from a filter text "description|patterns|description|patterns".
+// Each pair becomes "description (patterns)"; the dialog hides that last part and shows the description
+// as it stands. Matching ignores letter case, as the file names of the intermediate files do; "*.*"
+// means every file, also one without an extension.
+QStringList NameFiltersOf(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+QFileDialog* NewSaveDialog(QWidget* owner) {
+    auto* dialog = new QFileDialog(owner);
+    dialog->setObjectName("SaveDialog1");
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // The file is replaced without asking, as the intermediate file always is.
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
+                       QFileDialog::HideNameFilterDetails);
+    return dialog;
+}
 
 } // namespace
 
 TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent) : QWidget(parent) {
     BuildWindow();
+    // The application's own end (a quit of the message loop) closes the window too; that is no close
+    // by the user.
+    QCoreApplication::instance()->installEventFilter(this);
     FormCreate(args);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The window and its pages
+// ---------------------------------------------------------------------------------------------------
 
 void TForm1::BuildWindow() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -53,14 +174,17 @@ void TForm1::BuildWindow() {
     setFixedSize(kClientWidth, kClientHeight);
     setFont(JapaneseUiFont(13));
 
-    pageArea = new QStackedWidget(this);
-    pageArea->setObjectName("Wizard1");
-    pageArea->setGeometry(0, 0, 673, 385);
-    for (const char* name : kPageOrder) {
-        auto* page = new QWidget(pageArea);
-        page->setObjectName(name);
-        pageArea->addWidget(page);
-    }
+    Wizard1 = new TxWizard(this);
+    Wizard1->setObjectName("Wizard1");
+    Wizard1->setGeometry(0, 0, 673, 385);
+    for (const char* name : kPageOrder)
+        Wizard1->AddPage(name);
+    BuildPage1(Wizard1->Page("page1"));
+    BuildPage2(Wizard1->Page("page2"));
+    BuildPage3(Wizard1->Page("page3"));
+    BuildPage9(Wizard1->Page("page9"));
+    BuildPage4(Wizard1->Page("page4"));
+    BuildPage5(Wizard1->Page("page5"));
 
     bevel = new QFrame(this);
     bevel->setObjectName("Bevel1");
@@ -71,15 +195,153 @@ void TForm1::BuildWindow() {
     const int top = kClientHeight - 10 - kButtonHeight;
     const int cancelLeft = kClientWidth - 8 - kButtonWidth;
     const int nextLeft = cancelLeft - 8 - kButtonWidth;
-    Button1 = new QPushButton(QString::fromUtf8("< 戻る(&B)"), this);
+    Button1 = new QPushButton(Q("< 戻る(&B)"), this);
     Button1->setObjectName("Button1");
     Button1->setGeometry(nextLeft - kButtonWidth, top, kButtonWidth, kButtonHeight);
-    Button2 = new QPushButton(QString::fromUtf8("次へ(&N) >"), this);
+    Button2 = new QPushButton(Q("次へ(&N) >"), this);
     Button2->setObjectName("Button2");
     Button2->setGeometry(nextLeft, top, kButtonWidth, kButtonHeight);
-    btnCancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+    btnCancel = new QPushButton(Q("ｷｬﾝｾﾙ"), this);
     btnCancel->setObjectName("btnCancel");
     btnCancel->setGeometry(cancelLeft, top, kButtonWidth, kButtonHeight);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+
+    Wizard1->SetNextButtonCap(Q("次へ(&N) >"));
+    Wizard1->SetNextButtonFinCap(Q("完了(&F)"));
+    Wizard1->SetBackButtonCap(Q("< 戻る(&B)"));
+    Wizard1->SetNextButton(Button2);
+    Wizard1->SetBackButton(Button1);
+    Wizard1->OnNextClicking = [this](QObject* sender, bool finalState, bool& allow) {
+        Wizard1NextClicking(sender, finalState, allow);
+    };
+    Wizard1->OnNextClick = [this](QObject* sender, bool finalState) { Wizard1NextClick(sender, finalState); };
+    Wizard1->OnPageChanged = [this](QObject* sender) { Wizard1PageChanged(sender); };
+
+    SaveDialog1 = NewSaveDialog(this);
+
+    xAnimeProgressDialog1 = new TxAnimeProgressDialog(this);
+    xAnimeProgressDialog1->setObjectName("xAnimeProgressDialog1");
+}
+
+void TForm1::BuildPage1(QWidget* page) {
+    Panel1a = new QFrame(page);
+    Panel1a->setObjectName("Panel1a");
+    Panel1a->setGeometry(16, 16, 641, 353);
+    Memo1a = MakeMemo(Panel1a, "Memo1a", QRect(16, 16, 609, 48), false);
+    QPalette face = Memo1a->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Window));
+    Memo1a->setPalette(face);
+    Memo1b = MakeMemo(Panel1a, "Memo1b", QRect(16, 80, 609, 257), false);
+    KeepEnabledColours(Memo1a);
+    KeepEnabledColours(Memo1b);
+    Panel1a->setEnabled(false);
+}
+
+void TForm1::BuildPage2(QWidget* page) {
+    Label2a = MakeLabel(page, "Label2a", QString(), 24, 24, 625);
+
+    btnDataSentaku = new QPushButton(Q("データ選択を開く"), page);
+    btnDataSentaku->setObjectName("btnDataSentaku");
+    btnDataSentaku->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    btnDataSentaku->setGeometry(24, 56, 160, 30);
+    connect(btnDataSentaku, &QPushButton::clicked, this, [this] { btnDataSentakuClick(); });
+
+    listDataInfo = new QTableWidget(0, 2, page);
+    listDataInfo->setObjectName("listDataInfo");
+    listDataInfo->horizontalHeader()->hide();
+    listDataInfo->verticalHeader()->hide();
+    listDataInfo->verticalHeader()->setDefaultSectionSize(20);
+    listDataInfo->setColumnWidth(0, 150);
+    listDataInfo->setColumnWidth(1, 261);
+    listDataInfo->horizontalHeader()->setStretchLastSection(true);
+    listDataInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listDataInfo->setSelectionMode(QAbstractItemView::SingleSelection);
+    listDataInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listDataInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = listDataInfo->frameWidth();
+    listDataInfo->setGeometry(24, 100, 150 + 261 + 2 * frame, 4 * 20 + 2 * frame);
+
+    Label2c = MakeLabel(page, "Label2c",
+                        Q("対象のデータが正しく指定されているか確認し、[次へ]をクリックしてください。"), 24,
+                        340, 625);
+}
+
+void TForm1::BuildPage3(QWidget* page) {
+    Label3a = MakeLabel(page, "Label3a", Q("計算条件を指定してください。"), 24, 24, 625);
+
+    GroupBox3a = new QGroupBox(Q("計算対象期間"), page);
+    GroupBox3a->setObjectName("GroupBox3a");
+    GroupBox3a->setGeometry(24, 56, 625, 100);
+    xKikanPanel3a = new TxKikanPanel16(GroupBox3a);
+    xKikanPanel3a->setObjectName("xKikanPanel3a");
+    xKikanPanel3a->move(16, 28);
+    xKikanPanel3a->SetBackColor(QColor(0, 0, 128));
+    xKikanPanel3a->SetKBDMOUSE(true);
+    xKikanPanel3a->OnMouseUp = [this](QObject* sender) { xKikanPanel3aMouseUp(sender); };
+    lblKikanComment = MakeLabel(
+        GroupBox3a, "lblKikanComment",
+        Q("期首月～６ヶ月目までを選ぶと上期、７ヶ月目以降を選ぶと通期として処理します。"), 16, 66, 593);
+    lblKikanComment->hide();
+
+    GroupBox3b = new QGroupBox(Q("消費税計算区分"), page);
+    GroupBox3b->setObjectName("GroupBox3b");
+    GroupBox3b->setGeometry(24, 172, 625, 60);
+    RadioButton3a = new QRadioButton(Q("税込み"), GroupBox3b);
+    RadioButton3a->setObjectName("RadioButton3a");
+    RadioButton3a->setGeometry(16, 28, 100, 20);
+    RadioButton3b = new QRadioButton(Q("税抜き"), GroupBox3b);
+    RadioButton3b->setObjectName("RadioButton3b");
+    RadioButton3b->setGeometry(136, 28, 100, 20);
+
+    Label3b =
+        MakeLabel(page, "Label3b",
+                  Q("計算条件が正しく指定されているか確認し、[次へ]をクリックしてください。"), 24, 340, 625);
+}
+
+void TForm1::BuildPage9(QWidget* page) {
+    SakuseiCheck9 = new QCheckBox(Q("株主資本等変動計算書を作成する"), page);
+    SakuseiCheck9->setObjectName("SakuseiCheck9");
+    SakuseiCheck9->setFont(JapaneseUiFont(12));
+    QPalette black = SakuseiCheck9->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    SakuseiCheck9->setPalette(black);
+    SakuseiCheck9->setGeometry(24, 16, 300, 20);
+    connect(SakuseiCheck9, &QCheckBox::clicked, this, [this] { SakuseiCheck9Click(); });
+}
+
+void TForm1::BuildPage4(QWidget* page) {
+    Label4a = MakeLabel(page, "Label4a", QString(), 24, 24, 625);
+
+    GroupBox4a = new QGroupBox(Q("中間ﾌｧｲﾙ"), page);
+    GroupBox4a->setObjectName("GroupBox4a");
+    GroupBox4a->setGeometry(24, 56, 625, 68);
+    Edit4a = new QLineEdit(GroupBox4a);
+    Edit4a->setObjectName("Edit4a");
+    Edit4a->setGeometry(16, 28, 513, 24);
+    BitBtn4a = new QPushButton(Q("参照"), GroupBox4a);
+    BitBtn4a->setObjectName("BitBtn4a");
+    BitBtn4a->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    BitBtn4a->setGeometry(537, 27, 72, 26);
+    BitBtn4a->setFocusPolicy(Qt::ClickFocus); // not reached with Tab
+    connect(BitBtn4a, &QPushButton::clicked, this, [this] { BitBtn4aClick(); });
+
+    Label4b = MakeLabel(page, "Label4b",
+                        Q("中間ファイル名が正しく指定されているか確認し、[次へ]をクリックしてください。"), 24,
+                        340, 625);
+}
+
+void TForm1::BuildPage5(QWidget* page) {
+    Memo5a = MakeMemo(page, "Memo5a", QRect(24, 16, 625, 40), false);
+    QPalette face = Memo5a->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Window));
+    Memo5a->setPalette(face);
+    Memo5a->setFocusPolicy(Qt::NoFocus);
+    SetLines(Memo5a, {Q("以上で設定が完了しました。"),
+                      Q("内容を確認し、よろしければ[完了]をクリックしてください。")});
+
+    Memo5b = MakeMemo(page, "Memo5b", QRect(24, 64, 625, 305), true);
+    Memo5b->setFont(JapaneseFixedFont(12));
+    Memo5b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void TForm1::EndAtOnce(const std::string& message) {
@@ -88,26 +350,24 @@ void TForm1::EndAtOnce(const std::string& message) {
 }
 
 void TForm1::RemovePage(const std::string& name) {
-    for (int i = 0; i < pageArea->count(); ++i) {
-        QWidget* page = pageArea->widget(i);
-        if (page->objectName().toStdString() == name) {
-            pageArea->removeWidget(page);
-            delete page;
-            return;
-        }
-    }
+    Wizard1->RemovePage(Q(name));
 }
 
 std::vector<std::string> TForm1::PageNames() const {
     std::vector<std::string> names;
-    for (int i = 0; i < pageArea->count(); ++i) names.push_back(pageArea->widget(i)->objectName().toStdString());
+    for (const QString& name : Wizard1->PageNames())
+        names.push_back(name.toStdString());
     return names;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------------------------------
 
 void TForm1::FormCreate(const std::vector<std::string>& args) {
     SystemDrive = SystemDriveRoot();
     ResultCode = 2;
-    pageArea->setCurrentIndex(0);
+    Wizard1->SetPageIndex(0);
 
     // The caller's argument.
     if (args.size() > 1) {
@@ -125,24 +385,29 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
         CallerParam = caller->callerParam;
         ArgFileName = caller->fileName;
         DisableCallerWindow(CallerWnd);
-        callerDisabled_ = true;
+        startedByCaller_ = true;
         RemovePage("page4"); // the caller decides the file name
     }
 
     // The product description.
-    const std::string programFolder = ExcludeTrailingDelimiter(QCoreApplication::applicationDirPath().toStdString());
+    const std::string programFolder =
+        ExcludeTrailingDelimiter(QCoreApplication::applicationDirPath().toStdString());
     TAppInfoRec info;
     switch (ReadAppInfo(JoinPath(programFolder, "AppInfo.ini"), info)) {
     case 0:
-        EndAtOnce("アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\rアプリケーションを強制終了します。");
+        EndAtOnce("アプリケーションの設定ファイル(AppInfo.ini)"
+                  "が見つかりませんでした。\rアプリケーションを強制終了します。");
         return;
     case -1:
-        EndAtOnce("アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\rアプリケーションを強制終了します。");
+        EndAtOnce("アプリケーションの設定ファイル(AppInfo.ini)"
+                  "の値を参照できませんでした。\rアプリケーションを強制終了します。");
         return;
     case -10:
-        EndAtOnce("アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。\rアプリケーションを強制終了します。");
+        EndAtOnce("アプリケーションの設定ファイル(AppInfo.ini)"
+                  "を参照できませんでした。\rアプリケーションを強制終了します。");
         return;
-    default: break;
+    default:
+        break;
     }
     SetOemEdition(info.oem == "OrsaData");
     ProductInfo() = info;
@@ -154,23 +419,55 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
         return;
     }
     if (!VersionAccepted(Export->ProgramVer, Export->requiredVersion)) {
-        EndAtOnce("このアプリケーションはインストールされている「" + info.appTitle + "」のバージョンに対応していません。" +
-                  "\r" + "バージョン:" + Export->requiredVersion + "以降をインストールしてください。" + "\r" + "\r" +
-                  "アプリケーションを強制終了します。");
+        EndAtOnce("このアプリケーションはインストールされている「" + info.appTitle +
+                  "」のバージョンに対応していません。" + "\r" + "バージョン:" + Export->requiredVersion +
+                  "以降をインストールしてください。" + "\r" + "\r" + "アプリケーションを強制終了します。");
         return;
     }
 
     DocumentFolder = DocumentsFolder();
     if (DocumentFolder.empty()) DocumentFolder = programFolder;
-    setWindowTitle(QString::fromStdString(Export->ProductCaption));
+    setWindowTitle(Q(Export->ProductCaption));
+    PageSetup();
+}
+
+void TForm1::PageSetup() {
+    const QString source = Q(Export->ProgramName);
+    const QString target = Q(Export->TargetName);
+
+    Memo1a->clear();
+    if (StartedByCaller())
+        SetLines(Memo1a, {Q("『%1』から『%2』へデータの連動をおこないます。").arg(source, target)});
+    else
+        SetLines(Memo1a, {Q("『%1』から『%2』へデータを連動させるための").arg(source, target),
+                          Q("中間ファイルを作成します。")});
+
+    Memo1b->clear();
+    SetLines(Memo1b, {Q("『%1』が起動している場合は終了してください。").arg(source), QString(), QString(),
+                      QString(), QString(), QString(), Q("作成を始めるには[次へ]をクリックしてください。")});
+
+    Label2a->setText(Q("連動元となる対象データを「データ選択を開く」ボタンを押して指定します。"));
+    if (!StartedByCaller() && Label4a)
+        Label4a->setText(Q("連動先となる『%1』で使用する中間ファイルを指定します。").arg(target));
+
+    // The range always begins with the data set's first period; only its end is chosen.
+    xKikanPanel3a->setEnabled(false);
+    xKikanPanel3a->setEnabled(true);
+    xKikanPanel3a->SetKikanMove(false);
+
+    SakuseiCheck9->setChecked(true);
+    SakuseiCheck9Click();
+
+    if (Edit4a) Edit4a->setText(Q(Export->ExportFileName));
 }
 
 bool TForm1::StartupInitialize() {
-    ErrorText = ReplaceFirst("アプリケーションの初期化に失敗しました。\r%sを終了します。", "%s", AppSettings().displayName);
+    ErrorText = ReplaceFirst("アプリケーションの初期化に失敗しました。\r%sを終了します。", "%s",
+                             AppSettings().displayName);
     try {
         LoadSettings();
-        QCoreApplication::instance()->setApplicationName(QString::fromStdString(Export->ProductCaption));
-        setWindowTitle(QString::fromStdString(Export->ProductCaption));
+        QCoreApplication::instance()->setApplicationName(Q(Export->ProductCaption));
+        setWindowTitle(Q(Export->ProductCaption));
         CreateDM(); // all connections closed until the logon
     } catch (const std::exception& e) {
         ErrorText = e.what();
@@ -178,38 +475,6 @@ bool TForm1::StartupInitialize() {
         return false;
     }
     return true;
-}
-
-void InitFolderSettings(const std::string& programFolder) {
-    TAppSettings& s = AppSettings();
-    const TAppInfoRec& info = ProductInfo();
-    s.programFolder = ExcludeTrailingDelimiter(programFolder);
-    s.installRoot = ExtractFileDir(s.programFolder);
-    s.printFolder = JoinPath(s.installRoot, "print");
-    s.helpFolder = JoinPath(s.installRoot, "help");
-    s.sqlFolder = JoinPath(s.installRoot, "sql");
-
-    const std::string commonAppData = CommonAppDataFolder();
-    if (commonAppData.empty())
-        throw std::runtime_error(ReplaceFirst("アプリケーションの初期化に失敗しました。\r%sを終了します。\rデータフォルダの取得に失敗しました。",
-                                              "%s", s.displayName));
-    s.appDataFolder = JoinPath(commonAppData, info.homeDir);
-    s.iniFolder = JoinPath(s.appDataFolder, "ini");
-    s.logFolder = JoinPath(s.appDataFolder, "log");
-    s.appTempFolder = JoinPath(s.appDataFolder, "temp");
-    s.temporaryFolder = PrivateTempFolder();
-    s.systemDirectory = SystemDirectory();
-    const std::string documents = DocumentsFolder();
-    s.documentDataFolder = documents.empty() ? std::string() : JoinPath(documents, info.homeDir);
-    s.settingsFile = JoinPath(s.appDataFolder, info.appName + ".ini");
-    s.systemFolder = JoinPath(s.appDataFolder, "data");
-    s.userDataFolder.clear();
-    s.hostName = s.computerName;
-    s.dbUser = info.defaultDbUser;
-    s.dbPassword = info.defaultDbPassword;
-
-    for (const std::string* folder : {&s.iniFolder, &s.logFolder, &s.appTempFolder, &s.documentDataFolder})
-        if (!folder->empty()) ForceDirectories(*folder);
 }
 
 void TForm1::LoadSettings() {
@@ -257,9 +522,361 @@ void TForm1::EndApplication() {
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Navigation
+// ---------------------------------------------------------------------------------------------------
+
+int TForm1::FirstPeriodCell() const {
+    return MonthNoToPeriodIndex(AccInfo().kaisiNo);
+}
+
+int TForm1::LastPeriodCell() const {
+    return xKikanPanel3a->LastNo();
+}
+
+void TForm1::Wizard1NextClicking(QObject*, bool, bool& allowChange) {
+    const QString page = Wizard1->ActivePage();
+    if (page == QLatin1String("page2"))
+        allowChange = CheckDataPage();
+    else if (page == QLatin1String("page3"))
+        allowChange = CheckConditionsPage();
+    else if (page == QLatin1String("page9"))
+        allowChange = CheckKabunushiPage();
+    else if (page == QLatin1String("page4"))
+        allowChange = CheckFilePage();
+    else
+        allowChange = true;
+}
+
+void TForm1::Wizard1NextClick(QObject*, bool finalState) {
+    if (finalState) RunFinishStep();
+}
+
+void TForm1::Wizard1PageChanged(QObject*) {
+    if (Wizard1->ActivePage() == QLatin1String("page2") && listDataInfo->rowCount() <= 1)
+        btnDataSentaku->setFocus();
+}
+
+bool TForm1::CheckDataPage() {
+    if (TrimWide(AppSettings().userDataFolder).empty() || listDataInfo->rowCount() <= 1) {
+        MessageDlg(kNoDataSelected, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        btnDataSentaku->setFocus();
+        return false;
+    }
+
+    // The conditions page starts from the data set's whole year and its tax mode.
+    const TAccInfo& info = AccInfo();
+    xKikanPanel3a->SetKikan(info.sime, info.kaisi, info.kimatu, info.kishu);
+    const int firstCell = FirstPeriodCell();
+    const int lastCell = LastPeriodCell();
+    xKikanPanel3a->SetStno(firstCell);
+    xKikanPanel3a->SetEdno(lastCell);
+    if (info.taxDefUH == 0)
+        RadioButton3a->setChecked(true);
+    else if (info.taxDefUH == 1)
+        RadioButton3b->setChecked(true);
+
+    // The data set's description goes to the export object.
+    Export->LastDataName = AppSettings().userDataFolder;
+    Export->CompanyName = info.shougou;
+    Export->fiscalTerm = info.nendo;
+    Export->periodFrom = info.kishu;
+    Export->periodTo = info.kimatu;
+    Export->closingDay = info.sime;
+    Export->startCell = firstCell;
+    Export->endCell = lastCell;
+    Export->lastCell = lastCell;
+    Export->taxMode = info.taxDefUH;
+    Export->dataType = info.dataType;
+
+    lblKikanComment->show();
+    return PrepareKabunushiPage();
+}
+
+bool TForm1::CheckConditionsPage() {
+    const int firstCell = FirstPeriodCell();
+    const int lastCell = LastPeriodCell();
+    if (xKikanPanel3a->Stno() != firstCell) xKikanPanel3a->SetStno(firstCell);
+
+    const int startMonth = AccInfo().kaisiNo;
+    if (startMonth == 1) {
+        xKikanPanel3a->SetEdno(xKikanPanel3a->Edno() <= kFirstHalfEndCell ? kFirstHalfEndCell : lastCell);
+        xKikanPanel3a->SetStno(firstCell);
+    } else if (startMonth > 1) {
+        // Data that began during the year can only be linked for the whole year.
+        if (xKikanPanel3a->Stno() != firstCell || xKikanPanel3a->Edno() != lastCell) {
+            xKikanPanel3a->SetStno(firstCell);
+            xKikanPanel3a->SetEdno(lastCell);
+            MessageDlg(kMidYearOnNext, TMsgDlgType::Information, {TMsgDlgBtn::OK});
+        }
+    }
+
+    if (StartedByCaller()) MakeSummary(); // no file page follows
+    return true;
+}
+
+bool TForm1::CheckFilePage() {
+    const std::string text = Edit4a->text().toStdString();
+    if (text.empty() || ExtractFileName(text).empty()) {
+        MessageDlg(kNoFileName, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        return false;
+    }
+    // Ordinary users can't write into the root of the system drive.
+    auto withDelimiter = [](std::string path) { return path.ends_with('/') ? path : path + "/"; };
+    const std::string folder = ExtractFileDir(IntermediateFilePath(text, DocumentFolder));
+    if (withDelimiter(folder) == withDelimiter(SystemDrive)) {
+        MessageDlg(ReplaceFirst(kSystemRootFormat, "%s", SystemDrive) + "\r" + kSystemRootAdvice + "\r",
+                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        return false;
+    }
+    MakeSummary();
+    return true;
+}
+
+std::string TForm1::IntermediateFilePath(const std::string& text, const std::string& documentFolder) {
+    namespace fs = std::filesystem;
+    fs::path path = ExtractFileDir(text).empty() ? fs::path(JoinPath(documentFolder, text)) : fs::path(text);
+    if (path.is_relative()) {
+        std::error_code error;
+        path = fs::current_path(error) / path;
+    }
+    // ".." above the root stays at the root, as the system resolves it.
+    return path.lexically_normal().string();
+}
+
+void TForm1::xKikanPanel3aMouseUp(QObject*) {
+    const int firstCell = FirstPeriodCell();
+    const int lastCell = LastPeriodCell();
+    xKikanPanel3a->SetStno(firstCell); // the start is fixed
+
+    const int startMonth = AccInfo().kaisiNo;
+    if (startMonth == 1) {
+        // Up to the sixth month: the first half; from the seventh month on: the whole year.
+        xKikanPanel3a->SetEdno(xKikanPanel3a->Edno() <= kFirstHalfEndCell ? kFirstHalfEndCell : lastCell);
+        xKikanPanel3a->SetStno(firstCell);
+    } else if (startMonth > 1) {
+        if (xKikanPanel3a->Stno() != firstCell || xKikanPanel3a->Edno() != lastCell) {
+            MessageDlg(kMidYearOnPanel, TMsgDlgType::Information, {TMsgDlgBtn::OK});
+            xKikanPanel3a->SetStno(firstCell);
+            xKikanPanel3a->SetEdno(lastCell);
+        }
+    }
+}
+
+void TForm1::SakuseiCheck9Click() {
+    // The assignment lists of the page and their labels follow the check box; they arrive with the
+    // assignment page itself. Until then the page holds the check box alone.
+}
+
+void TForm1::BitBtn4aClick() {
+    // A fresh dialog each time: nothing of an earlier choice is offered again unless the file exists.
+    delete SaveDialog1;
+    SaveDialog1 = NewSaveDialog(this);
+    SaveDialog1->setWindowTitle(Q(kSaveDialogTitle));
+    SaveDialog1->setDirectory(Q(DocumentFolder));
+    SaveDialog1->setNameFilters(NameFiltersOf(Q(kSaveDialogFilter)));
+    SaveDialog1->setDefaultSuffix(QStringLiteral("xml"));
+    const QString current = Edit4a->text();
+    if (!current.isEmpty() && QFileInfo(current).isFile()) SaveDialog1->selectFile(current);
+    if (SaveDialog1->exec() != QDialog::Accepted) return;
+    const QStringList chosen = SaveDialog1->selectedFiles();
+    if (!chosen.isEmpty()) Edit4a->setText(chosen.first());
+}
+
+void TForm1::btnCancelClick() {
+    if (MessageDlg(kCancelQuestion, TMsgDlgType::Information, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}) != mrYes)
+        return;
+    ResultCode = 1;
+    CloseWizard();
+}
+
+void TForm1::CloseWizard() {
+    closingByProgram_ = true;
+    close();
+    closingByProgram_ = false;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) applicationQuitting_ = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // The close box, the system menu or Alt+F4: the user ends the wizard without being asked.
+    if (!closingByProgram_ && !applicationQuitting_ && !endRequested_) ResultCode = 1;
+    event->accept();
+    ClosingCleanUp();
+}
+
+void TForm1::ClosingCleanUp() {
+    if (!DMExists()) return;
+    TDM& dm = DM();
+    const TAppSettings& s = AppSettings();
+    if (DataConnected) {
+        if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected(s.hostName, s.userDataFolder, false);
+        dm.fnAccDatDisconnect(s.userDataFolder, true, false);
+        DataConnected = false;
+    }
+    if (LoggedOn) {
+        if (!dm.IBDatabaseDEF.Connected()) dm.fnAccDefConnected(s.hostName, true);
+        dm.DeleteLogonInfo();
+        StoreSharedData();
+        dm.IBDatabaseDEF.Close();
+        LoggedOn = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The data set
+// ---------------------------------------------------------------------------------------------------
+
+std::string TForm1::DataSentakuParams() const {
+    return "SyoriType=" + std::to_string(kDataSentakuSyoriType) + "\r" +
+           "JyokenSet=" + std::to_string(kDataSentakuJyokenSet) + "\r" +
+           "DataType=" + std::to_string(kDataSentakuDataType) + "\r" +
+           "CodeType=" + std::to_string(kDataSentakuCodeType) + "\r" + "DataVerMajor=" + Export->dataVerMajor;
+}
+
+void TForm1::btnDataSentakuClick() {
+    ReleaseDataSet();
+    TAppSettings& s = AppSettings();
+    PrevDataFolder = s.userDataFolder;
+    const int32_t result = StartSyori("QmDataSenkaku", 1, DataSentakuParams());
+    if (result == 1 && !TrimWide(s.userDataFolder).empty()) {
+        UseDataSet(s.userDataFolder);
+    } else if (!TrimWide(s.userDataFolder).empty()) {
+        // Nothing new was chosen: the data set in use before stays, with its description.
+        if (!ConnectDataSet()) {
+            ReleaseDataSet();
+            s.userDataFolder.clear();
+        }
+    }
+    if (TrimWide(s.userDataFolder).empty()) ClearDataInfo();
+}
+
+bool TForm1::UseDataSet(const std::string& folder) {
+    ReleaseDataSet();
+    AppSettings().userDataFolder = folder;
+    if (TrimWide(folder).empty() || !ConnectDataSet()) {
+        ReleaseDataSet();
+        AppSettings().userDataFolder.clear();
+        ClearDataInfo();
+        return false;
+    }
+    ShowDataInfo();
+    LoadRendoSettings();
+    return true;
+}
+
+bool TForm1::ConnectDataSet() {
+    const TAppSettings& s = AppSettings();
+    TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
+    progress.SetCaption(Q("接続中"));
+    progress.SetInfoLabel(Q("会計データに接続中です…"));
+    progress.SetAviFile(Q(JoinPath(s.programFolder, "progress.avi")));
+    progress.SetCancelBtnShow(false);
+    progress.Show(this);
+    bool usable = false;
+    try {
+        DataConnected = DM().fnAccDatConnected(s.hostName, s.userDataFolder, true);
+        usable = DataConnected && DM().fnGetAccInfo();
+    } catch (...) {
+        progress.Close();
+        throw;
+    }
+    progress.Close();
+    // The wizard becomes the active window again once the progress window is gone.
+    if (isVisible()) activateWindow();
+    return usable;
+}
+
+void TForm1::ReleaseDataSet() {
+    if (!DataConnected) return;
+    DM().fnAccDatDisconnect(AppSettings().userDataFolder, true, false);
+    DataConnected = false;
+    StoreSharedData();
+}
+
+void TForm1::ShowDataInfo() {
+    const TAccInfo& info = AccInfo();
+    std::vector<std::pair<std::string, std::string>> rows;
+    rows.emplace_back("データ区分", info.codeTypeName.empty() ? info.dataTypeName
+                                                              : info.dataTypeName + "／" + info.codeTypeName);
+    if (info.dataType == kDataTypeHoujin) rows.emplace_back("会社名", info.shougou);
+    if (info.dataType == kDataTypeKojin) rows.emplace_back("データ名", info.shougou);
+    rows.emplace_back("会計年度", std::to_string(info.nendo) + "期");
+    rows.emplace_back("会計期間", FormatPeriodText(info.kishu, info.kimatu));
+
+    ClearDataInfo();
+    listDataInfo->setRowCount(static_cast<int>(rows.size()));
+    const QColor face = palette().color(QPalette::Button);
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        auto* key = new QTableWidgetItem(Q(rows[static_cast<size_t>(row)].first));
+        key->setBackground(face); // the key column is the fixed column
+        listDataInfo->setItem(row, 0, key);
+        listDataInfo->setItem(row, 1, new QTableWidgetItem(Q(rows[static_cast<size_t>(row)].second)));
+    }
+}
+
+void TForm1::ClearDataInfo() {
+    listDataInfo->setRowCount(0);
+}
+
+std::vector<std::string> TForm1::DataInfoLines() const {
+    std::vector<std::string> lines;
+    for (int row = 0; row < listDataInfo->rowCount(); ++row) {
+        const QTableWidgetItem* key = listDataInfo->item(row, 0);
+        const QTableWidgetItem* value = listDataInfo->item(row, 1);
+        lines.push_back((key ? key->text() : QString()).toStdString() + "=" +
+                        (value ? value->text() : QString()).toStdString());
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Steps that belong to the other parts of the wizard
+// ---------------------------------------------------------------------------------------------------
+
+int TForm1::StoreSharedData() {
+    // Only data fetched from a shared drive must be stored back. Data sets on a shared drive are not
+    // offered yet (the data selection lists local data sets only), so there is nothing to store.
+    return 1;
+}
+
+void TForm1::LoadRendoSettings() {
+    // The stored link settings of the data set are copied to the working file by the finish step's
+    // settings handling; until it exists the working file keeps what it holds.
+}
+
+bool TForm1::PrepareKabunushiPage() {
+    // The equity-change statement page loads its items here; until it exists the page holds only its
+    // check box and the move is allowed.
+    return true;
+}
+
+bool TForm1::CheckKabunushiPage() {
+    // The page's assignment check; without assignment lists every item is assigned.
+    return true;
+}
+
+void TForm1::MakeSummary() {
+    // The summary on the last page is written here by the finish step's own part; Memo5b stays empty
+    // until then.
+}
+
+void TForm1::RunFinishStep() {
+    // The finish step writes the intermediate file; until it exists "完了" leaves the wizard as it is.
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The end
+// ---------------------------------------------------------------------------------------------------
+
 TForm1::~TForm1() {
+    // A window that was never closed (the message loop ended otherwise) still releases the databases.
+    ClosingCleanUp();
     Export.reset(); // stores the link settings in Shosei.ini
-    if (callerDisabled_ || CallerWnd != 0) {
+    if (startedByCaller_ || CallerWnd != 0) {
         BringCallerToFront(CallerWnd);
         EnableCallerWindow(CallerWnd);
         if (CallerWnd != 0) PostCallerMessage(CallerWnd, CallerMsg, CallerParam, ResultCode);

@@ -1,7 +1,10 @@
 #pragma once
-// The main window of the link wizard: fixed size, a page area above a bevel line, and the Back, Next
-// and Cancel buttons at the bottom right. It lives from start to end, owns the export object, and
-// tells the calling application the outcome when it goes away.
+// The main window of the link wizard: fixed size, the page control above a bevel line, and the Back,
+// Next and Cancel buttons at the bottom right. It lives from start to end, owns the export object,
+// leads the user through the pages (welcome, data set, calculation conditions, equity-change
+// statement, intermediate file, summary), checks every page before the user moves on, and tells the
+// calling application the outcome when it goes away.
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -9,13 +12,23 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
+class QFileDialog;
 class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
+class QRadioButton;
+class QTableWidget;
 
 namespace shosei {
 
 class THojinZeiDataExport;
+class TxAnimeProgressDialog;
+class TxKikanPanel16;
+class TxWizard;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -31,6 +44,8 @@ public:
 
     // Names of the wizard's pages in their order.
     std::vector<std::string> PageNames() const;
+    // True when another application started the wizard with its argument (there is no file page then).
+    bool StartedByCaller() const { return startedByCaller_; }
 
     int64_t CallerWnd = 0;
     uint32_t CallerMsg = 0;
@@ -45,11 +60,66 @@ public:
     std::string PrevDataFolder;
     std::string ErrorText;
 
-    QStackedWidget* pageArea = nullptr;
+    // ---- The window's controls ----
+    TxWizard* Wizard1 = nullptr;
     QFrame* bevel = nullptr;
     QPushButton* Button1 = nullptr;   // Back
     QPushButton* Button2 = nullptr;   // Next
     QPushButton* btnCancel = nullptr; // Cancel
+
+    // "page1": welcome.
+    QFrame* Panel1a = nullptr;
+    QPlainTextEdit* Memo1a = nullptr;
+    QPlainTextEdit* Memo1b = nullptr;
+    // "page2": data set.
+    QLabel* Label2a = nullptr;
+    QPushButton* btnDataSentaku = nullptr;
+    QTableWidget* listDataInfo = nullptr; // name/value rows of the data set's description
+    QLabel* Label2c = nullptr;
+    // "page3": calculation conditions.
+    QLabel* Label3a = nullptr;
+    QGroupBox* GroupBox3a = nullptr;
+    TxKikanPanel16* xKikanPanel3a = nullptr;
+    QLabel* lblKikanComment = nullptr;
+    QGroupBox* GroupBox3b = nullptr;
+    QRadioButton* RadioButton3a = nullptr; // tax included
+    QRadioButton* RadioButton3b = nullptr; // tax excluded
+    QLabel* Label3b = nullptr;
+    // "page9": equity-change statement assignments.
+    QCheckBox* SakuseiCheck9 = nullptr;
+    // "page4": intermediate file; gone (null) when a caller started the wizard.
+    QPointer<QLabel> Label4a;
+    QPointer<QGroupBox> GroupBox4a;
+    QPointer<QLineEdit> Edit4a;
+    QPointer<QPushButton> BitBtn4a;
+    QPointer<QLabel> Label4b;
+    // "page5": summary.
+    QPlainTextEdit* Memo5a = nullptr;
+    QPlainTextEdit* Memo5b = nullptr;
+
+    QFileDialog* SaveDialog1 = nullptr;
+    TxAnimeProgressDialog* xAnimeProgressDialog1 = nullptr;
+
+    // The rows of listDataInfo as "name=value" lines.
+    std::vector<std::string> DataInfoLines() const;
+
+    // Takes the data set in `folder` as the data page does after a selection: closes the data set used
+    // so far, connects the user database of the folder, reads its company information, lists its
+    // description on the data page and makes the folder the user data folder. False when the data set
+    // can't be used (the database module has told the user why); no data set is selected then.
+    bool UseDataSet(const std::string& folder);
+
+    // The parameter lines handed to the data selection dialog, joined with "\r".
+    std::string DataSentakuParams() const;
+
+    // The period cells of the open data set: the cell of the month in which its data begins, and its
+    // year-end settlement cell (15 for a twelve-month year).
+    int FirstPeriodCell() const;
+    int LastPeriodCell() const;
+
+    // The full path the intermediate file named `text` is written to: a name without a folder lies in
+    // the documents folder, a relative folder counts from the current folder; "." and ".." are resolved.
+    static std::string IntermediateFilePath(const std::string& text, const std::string& documentFolder);
 
     // Shows the logon dialog; true when the operator logged on. Replaceable so that tests can log on
     // without a person at the dialog.
@@ -60,24 +130,72 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWindow();
+    void BuildPage1(QWidget* page);
+    void BuildPage2(QWidget* page);
+    void BuildPage3(QWidget* page);
+    void BuildPage9(QWidget* page);
+    void BuildPage4(QWidget* page);
+    void BuildPage5(QWidget* page);
     void FormCreate(const std::vector<std::string>& args);
     void EndAtOnce(const std::string& message);
     void RemovePage(const std::string& name);
     void LoadSettings();
-
     void FirstShow();
+
+    // ---- Pages and navigation ----
+    void PageSetup();
+    void Wizard1NextClicking(QObject* sender, bool finalState, bool& allowChange);
+    void Wizard1NextClick(QObject* sender, bool finalState);
+    void Wizard1PageChanged(QObject* sender);
+    bool CheckDataPage();
+    bool CheckConditionsPage();
+    bool CheckFilePage();
+    void xKikanPanel3aMouseUp(QObject* sender);
+    void btnDataSentakuClick();
+    void SakuseiCheck9Click();
+    void BitBtn4aClick();
+    void btnCancelClick();
+    // Closes the window for a reason of the program's own (Cancel answered, finish step done): the
+    // result code stays as the program set it.
+    void CloseWizard();
+    void ClosingCleanUp();
+
+    // ---- The data set ----
+    // Connects the user database of the user data folder behind the progress dialog and reads its
+    // company information; sets DataConnected.
+    bool ConnectDataSet();
+    void ShowDataInfo();
+    void ClearDataInfo();
+    // Closes the data set in use, recording it as closed.
+    void ReleaseDataSet();
+
+    // ---- Steps that belong to the other parts of the wizard ----
+    // Shared data on a network drive: storing back what the data selection fetched. 1 when nothing
+    // needed storing or the store succeeded.
+    int StoreSharedData();
+    // The link settings of the data set: brought from its database into the working file after a
+    // selection.
+    void LoadRendoSettings();
+    // The equity-change statement page: prepared when the user leaves the data page (false refuses the
+    // move), checked when the user leaves it.
+    bool PrepareKabunushiPage();
+    bool CheckKabunushiPage();
+    // The summary on the last page, and the finish step started from it.
+    void MakeSummary();
+    void RunFinishStep();
 
     bool terminated_ = false;
     bool shownOnce_ = false;
     bool endRequested_ = false;
-    bool callerDisabled_ = false;
+    bool startedByCaller_ = false;
+    bool closingByProgram_ = false;
+    bool applicationQuitting_ = false;
 };
 
-// The folder settings of the installation, derived from the program folder and the product constants.
-// Throws std::runtime_error with the user's message when the application data folder can't be had.
-void InitFolderSettings(const std::string& programFolder);
 
 } // namespace shosei

@@ -1,13 +1,33 @@
 #include "corptax/HojinZeiDataExport.h"
 
-#include <stdexcept>
+#include "corptax/HojinZeiDataMake.h"
 
 namespace shosei {
 
-void THojinZeiDataExport::SetDataNode(TXmlSaveDoc&) {
-    // The statements and their data node are not part of this build yet; refusing keeps an incomplete
-    // intermediate file from ever being written.
-    throw std::logic_error("THojinZeiDataExport::SetDataNode: the statements are not available in this build");
+void THojinZeiDataExport::CreateKeisansyo() {
+    if (!Keisansyo) Keisansyo = std::make_unique<THojinZeiKabunusiSihonHendouKeisansyo>();
+}
+
+void THojinZeiDataExport::FreeKeisansyo() { Keisansyo.reset(); }
+
+void THojinZeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
+    THojinZeiDataMake maker;
+    maker.DataType = dataType;
+    maker.taxMode = taxMode;
+    maker.jigyouMask = dataType == 3 ? 16 : 0;
+    maker.MakeNetAssets = Keisansyo ? Keisansyo->SakuseiKubun : 0;
+    maker.startCell = startCell;
+    maker.endCell = endCell;
+    maker.lastCell = lastCell;
+    try {
+        maker.LoadZaimuData();
+    } catch (const std::exception&) {
+        throw EDataExportError("決算書の集計処理に失敗しました。", 1, "");
+    }
+    if (maker.MakeData(doc) == 9)
+        throw EDataExportError("株主資本等変動計算書に項目の不整合がありました。\rウィザード画面の[戻る]ボタンで設定ページに戻り、"
+                               "不整合項目を見直して下さい。\r\r見直さずに終了するには、ウィザード画面の[キャンセル]ボタンを押してください。",
+                               6, "");
 }
 
 } // namespace shosei

@@ -27,6 +27,7 @@ struct TStatementRow {
     int mstrec = 0;          // master number of the account
     int taishaku = 0;        // side code 1..4
     Currency closing;        // closing balance of the requested range
+    Currency start;          // balance at the start of the range
 };
 
 enum class TStatementLayout { Corporation, Medical, Other };

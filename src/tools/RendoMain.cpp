@@ -5,11 +5,13 @@
 //   rendo add-data DESCRIPTION     a data set from a JSON description, into the installation that the
 //                                  environment names (". DIR/env.sh")
 //   rendo demo DIR                 init and the two demo companies
+//   rendo export DATA --out FILE   the intermediate file of one data set, as the wizard makes it
 //
 // Exit codes: 0 done, 1 refused or failed (the message names the cause and its place), 2 wrong usage.
 #include "db/FbError.h"
 #include "platform/Paths.h"
 #include "tools/DataSetCommand.h"
+#include "tools/ExportCommand.h"
 #include "tools/Installation.h"
 #include "tools/JsonPlace.h"
 
@@ -27,7 +29,9 @@ const char* const kUsage =
     "使い方:\n"
     "  rendo init DIR               DIR に財務システムのインストールを作ります (. DIR/env.sh で使えます)\n"
     "  rendo add-data FILE.json     環境変数が指すインストールに、説明ファイルからデータを追加します\n"
-    "  rendo demo DIR               init と、デモ会社2社 (製造業の株式会社、医療法人) のデータを作ります\n";
+    "  rendo demo DIR               init と、デモ会社2社 (製造業の株式会社、医療法人) のデータを作ります\n"
+    "  rendo export DATA --out FILE [--from セル] [--to セル] [--tax 0|1] [--param N] [--operator コード]\n"
+    "                               データの中間ファイルを作ります (パスワードは SHOSEI_PASSWORD または端末から)\n";
 
 int Init(const std::string& dir) {
     const TProgramPlaces places = LoadProgramPlaces();
@@ -68,6 +72,14 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && (args[0] == "help" || args[0] == "--help" || args[0] == "-h")) {
         std::cout << kUsage;
         return 0;
+    }
+    if (!args.empty() && args[0] == "export") {
+        try {
+            return RunExportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+        } catch (const std::exception& e) {
+            std::cerr << "rendo export: 中間ファイルの作成に失敗しました。(" << e.what() << ")\n";
+            return 2;
+        }
     }
     if (args.size() != 2 || (args[0] != "init" && args[0] != "add-data" && args[0] != "demo")) {
         std::cerr << kUsage;

@@ -1,13 +1,13 @@
 // The main window as a real widget: its fixed layout, the pages it keeps for a start with and without
 // a calling application, and the settings its start-up initialisation fills.
 #include "app/Form1.h"
+#include "app/controls/Wizard.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
 #include "support/TempTree.h"
 
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QtTest>
 #include <filesystem>
 
@@ -33,7 +33,7 @@ private slots:
         QVERIFY(!form.Terminated());
         QCOMPARE(form.size(), QSize(677, 439));
         QCOMPARE(form.minimumSize(), form.maximumSize());
-        QCOMPARE(form.pageArea->geometry(), QRect(0, 0, 673, 385));
+        QCOMPARE(form.Wizard1->geometry(), QRect(0, 0, 673, 385));
         for (QPushButton* b : {form.Button1, form.Button2, form.btnCancel}) {
             QCOMPARE(b->size(), QSize(77, 25));
             QVERIFY(form.rect().contains(b->geometry()));

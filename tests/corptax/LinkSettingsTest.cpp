@@ -47,7 +47,8 @@ TEST_F(LinkSettingsTest, SettingsRoundTripThroughTheDataSet) {
     LoadLinkSettings(); // nothing stored yet
     EXPECT_EQ(tree.Read("temp/SsRendo.ini"), "");
     const std::string ini = "[KAMOKU]\r\n繰越利益=3\r\n[JIYUU]\r\n4=当期純利益\r\n";
-    WriteFileAtomic(SsRendoIniFileName(), std::string("\x8c\x4a\x89\x7a", 4) + ini); // CP932 bytes kept as they are
+    WriteFileAtomic(SsRendoIniFileName(),
+                    std::string("\x8c\x4a\x89\x7a", 4) + ini); // CP932 bytes kept as they are
     EXPECT_TRUE(StoreLinkSettings());
     WriteFileAtomic(SsRendoIniFileName(), "overwritten");
     LoadLinkSettings();

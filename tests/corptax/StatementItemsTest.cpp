@@ -1,7 +1,7 @@
 // The statement item lists and their nesting in the file, from hand-made balance rows.
-#include "corptax/DataNode.h"
 #include "corptax/StatementItems.h"
 #include "core/Cp932.h"
+#include "corptax/DataNode.h"
 #include "export/ComDataExport.h"
 
 #include <deque>
@@ -17,7 +17,8 @@ public:
     TStatementRow& Total(const std::string& code, const std::string& name, int64_t yen) {
         return Add({code, code, name, 0, 0, Currency::FromYen(yen)});
     }
-    TStatementRow& Account(const std::string& code, int mstrec, const std::string& name, int taishaku, int64_t yen) {
+    TStatementRow& Account(const std::string& code, int mstrec, const std::string& name, int taishaku,
+                           int64_t yen) {
         return Add({code, code.substr(0, 3) + "1", name, mstrec, taishaku, Currency::FromYen(yen)});
     }
     std::vector<TStatementRow*>& Order() { return order_; }
@@ -35,7 +36,8 @@ private:
 std::string Describe(const THojinZeiItemList& list) {
     std::string out;
     for (auto& e : list)
-        out += std::to_string(e.Level) + (e.IsItem ? " Item " : " " + e.TagName + " ") + e.Label + "=" + e.AmountText + "\n";
+        out += std::to_string(e.Level) + (e.IsItem ? " Item " : " " + e.TagName + " ") + e.Label + "=" +
+               e.AmountText + "\n";
     return out;
 }
 
@@ -43,21 +45,21 @@ std::string Describe(const THojinZeiItemList& list) {
 
 TEST(StatementItems, BalanceSheetSignsSectionsAndOrder) {
     TRows rows;
-    rows.Total("1120", "【現金預金】", 1500);                 // hidden subtotal
-    rows.Account("1100", 11, "現 金", 1, 1000);                // spaces removed from labels
+    rows.Total("1120", "【現金預金】", 1500);   // hidden subtotal
+    rows.Account("1100", 11, "現 金", 1, 1000); // spaces removed from labels
     rows.Account("1100", 12, "普通預金", 1, 500);
-    rows.Account("1150", 13, "貸倒引当金", 2, 500);             // allowance on the assets side: negative
-    rows.Account("1160", 14, "仮払金", 1, 0);                   // zero: omitted
+    rows.Account("1150", 13, "貸倒引当金", 2, 500); // allowance on the assets side: negative
+    rows.Account("1160", 14, "仮払金", 1, 0);       // zero: omitted
     rows.Total("1390", "【流動資産合計】", 1000);
-    rows.Total("1790", "【固定資産合計】", 0);                 // zero section: kept, no amount
+    rows.Total("1790", "【固定資産合計】", 0); // zero section: kept, no amount
     rows.Total("1900", "資産合計", 1000);
-    rows.Account("2100", 11, "買掛金", 3, 500);                 // ordinary liability: positive
+    rows.Account("2100", 11, "買掛金", 3, 500); // ordinary liability: positive
     rows.Total("2180", "【流動負債合計】", 500);
     rows.Total("2800", "負債合計", 500);
-    rows.Account("3110", 12, "謎の科目", 3, 70);                // not a corporation net-assets code
+    rows.Account("3110", 12, "謎の科目", 3, 70); // not a corporation net-assets code
     rows.Account("3280", 13, "【資本剰余金合計】", 3, 200);
     rows.Total("3800", "純資産合計", 500);
-    rows.Account("4100", 11, "売上高", 3, 9999);                // beyond the balance sheet
+    rows.Account("4100", 11, "売上高", 3, 9999); // beyond the balance sheet
     const auto list = MakeBalanceSheet(rows.Order(), TStatementLayout::Corporation);
     EXPECT_EQ(Describe(list), "0 Assets 資産の部=\n"
                               "1 CurrentAssets 流動資産=1000\n"
@@ -129,13 +131,15 @@ TEST(StatementItems, CostReportAndNesting) {
     TXmlNode data = doc.AddNode(doc.CreateRoot("REPORT"), "DATA");
     WriteStatement(doc, data, "ScheduleCostGoodsManufactured", cost);
     WriteStatement(doc, data, "IncomeStatement", {});
-    EXPECT_EQ(doc.ToBytes().substr(doc.ToBytes().find("<REPORT>")),
-              ToCp932("<REPORT><DATA><ScheduleCostGoodsManufactured>"
-                      "<MaterialCost Label=\"材料費\" Amount=\"700\"><Item Label=\"材料仕入\">700</Item></MaterialCost>"
-                      "<WorkProcessClosingInventories Label=\"期末仕掛品たな卸高\" Amount=\"-50\">"
-                      "<Item Label=\"期末仕掛品\">-50</Item></WorkProcessClosingInventories>"
-                      "<Item Label=\"当期製品製造原価\">650</Item>"
-                      "</ScheduleCostGoodsManufactured><IncomeStatement/></DATA></REPORT>"));
+    EXPECT_EQ(
+        doc.ToBytes().substr(doc.ToBytes().find("<REPORT>")),
+        ToCp932(
+            "<REPORT><DATA><ScheduleCostGoodsManufactured>"
+            "<MaterialCost Label=\"材料費\" Amount=\"700\"><Item Label=\"材料仕入\">700</Item></MaterialCost>"
+            "<WorkProcessClosingInventories Label=\"期末仕掛品たな卸高\" Amount=\"-50\">"
+            "<Item Label=\"期末仕掛品\">-50</Item></WorkProcessClosingInventories>"
+            "<Item Label=\"当期製品製造原価\">650</Item>"
+            "</ScheduleCostGoodsManufactured><IncomeStatement/></DATA></REPORT>"));
 }
 
 } // namespace shosei

@@ -1,0 +1,69 @@
+#include "corptax/FinishStep.h"
+
+#include "corptax/HojinZeiDataExport.h"
+#include "corptax/LinkSettings.h"
+#include "export/XmlSaveDoc.h"
+#include "platform/MessageService.h"
+
+namespace shosei {
+
+TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp, const std::function<void()>& stopAnimation) {
+    try {
+        TXmlSaveDoc doc("1.0", "Shift_JIS", "");
+        exp.SetSystemNode(doc);
+        exp.SetBasicNode(doc);
+        exp.SetDataNode(doc);
+        doc.SaveToFile(exp.ExportFileName);
+        return foCreated;
+    } catch (const EDataExportError& e) {
+        if (stopAnimation) stopAnimation();
+        const std::string text = std::string(e.what()) + "\r" + e.Place() + "\r";
+        if (e.Code() == 16 || e.Code() == 6) {
+            MessageDlg(text, TMsgDlgType::Information, {TMsgDlgBtn::OK});
+            return foNotice;
+        }
+        MessageDlg(text, TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return foFailed;
+    }
+}
+
+TFinishOutcome RunFinishStep(THojinZeiDataExport& exp, bool calledByCaller, const TFinishHooks& hooks) {
+    std::string problems; // failures beside the export's own, told with the outcome
+    try {
+        if (exp.Keisansyo) exp.Keisansyo->SaveAssignments();
+    } catch (const std::exception& e) {
+        problems += std::string("連動設定(SsRendo.ini)を保存できませんでした。\r") + e.what() + "\r";
+    }
+    if (hooks.begin) hooks.begin();
+    TFinishOutcome outcome = foCreated;
+    try {
+        outcome = MakeIntermediateFile(exp, hooks.stopAnimation);
+    } catch (const std::exception& e) {
+        outcome = foFailed;
+        problems += std::string("[詳細情報]\r") + e.what() + "\r";
+    }
+    // The link settings go back to the data set whatever the outcome; a failure here does not undo a
+    // file that was made, it is told together with the outcome.
+    try {
+        if (!StoreLinkSettings()) problems += "連動設定を保存する会計データの行(SISETUMST)がありません。\r";
+    } catch (const std::exception& e) {
+        problems += std::string("連動設定をデータベースに保存できませんでした。\r") + e.what() + "\r";
+    }
+    if (hooks.end) hooks.end();
+
+    switch (outcome) {
+    case foCreated:
+        if (!calledByCaller || !problems.empty())
+            MessageDlg("中間ファイルが作成されました。\r" + (problems.empty() ? std::string() : "\r" + problems),
+                       problems.empty() ? TMsgDlgType::Information : TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        break;
+    case foNotice: break;
+    case foFailed:
+        MessageDlg("中間ファイルの作成に失敗しました。\r" + (problems.empty() ? std::string() : "\r" + problems),
+                   TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        break;
+    }
+    return outcome;
+}
+
+} // namespace shosei

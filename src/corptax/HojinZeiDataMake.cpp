@@ -1,0 +1,142 @@
+#include "corptax/HojinZeiDataMake.h"
+
+#include "corptax/DataNode.h"
+#include "export/ComDataExport.h"
+
+#include <algorithm>
+
+namespace shosei {
+
+TStatementLayout THojinZeiDataMake::Layout() const {
+    if (DataType == 1) return TStatementLayout::Corporation;
+    if (DataType == 3) return TStatementLayout::Medical;
+    return TStatementLayout::Other;
+}
+
+// The rows the statements read, in statement order. Made once, so the renaming and hiding that the
+// balance sheet does stays for the later statements.
+std::vector<TStatementRow*>& THojinZeiDataMake::StatementRows() {
+    if (!rowsInOrder_.empty() || order.empty()) return rowsInOrder_;
+    for (const TQSORT& entry : order) {
+        if (entry.index < 0 || static_cast<size_t>(entry.index) >= rows.size()) continue;
+        const TBALANCE& row = rows[static_cast<size_t>(entry.index)];
+        if (row.GROUPM1.empty()) continue;
+        statementRows_.push_back({row.GROUPM1, row.GROUPM2, row.KNAME, row.MSTREC, row.TAISHAKU, row.closing, row.start});
+        rowsInOrder_.push_back(&statementRows_.back());
+    }
+    return rowsInOrder_;
+}
+
+void THojinZeiDataMake::MakeBalanceSheet() {
+    balanceSheet = shosei::MakeBalanceSheet(StatementRows(), Layout());
+    MakeResult = 1;
+}
+
+void THojinZeiDataMake::MakeIncomeStatement() {
+    incomeStatement = shosei::MakeIncomeStatement(StatementRows(), Layout());
+    MakeResult = 1;
+}
+
+void THojinZeiDataMake::MakeCostReport() {
+    costReport = shosei::MakeCostReport(StatementRows(), Layout());
+    MakeResult = 1;
+}
+
+void THojinZeiDataMake::LoadNotesTemplate() { notesRead = OpenNotesTemplateRendo(notes); }
+
+int THojinZeiDataMake::MakeData(TXmlSaveDoc& doc) {
+    MakeResult = 3;
+    MakeBalanceSheet();
+    MakeIncomeStatement();
+    if (DataType == 1) {
+        MakeCostReport();
+        if (MakeNetAssets == 1) {
+            MakeNetAssetsStatement();
+            if (MakeResult == 9) return 9;
+        }
+        LoadNotesTemplate();
+    } else if (DataType == 3) {
+        MakeAppropriationStatement();
+    }
+    WriteDataNode(doc);
+    return MakeResult;
+}
+
+void THojinZeiDataMake::WriteDataNode(TXmlSaveDoc& doc) const {
+    TXmlNode data = doc.AddNode(doc.Root(), "DATA");
+    WriteStatement(doc, data, "BalanceSheet", balanceSheet);
+    WriteStatement(doc, data, "IncomeStatement", incomeStatement);
+    WriteStatement(doc, data, "ScheduleCostGoodsManufactured", costReport);
+
+    if (DataType == 1 && MakeNetAssets == 1) {
+        TXmlNode statement = doc.AddNode(data, "StatementChangesNetAssets");
+        doc.AddTextNode(statement, "Select", "1");
+        for (const auto& column : netAssetColumns) {
+            if (!column.hasValues) continue;
+            TXmlNode item = doc.AddNode(statement, "ChangesNetAssetsItem");
+            doc.AddTextNode(item, "AccountList", column.formAccount);
+            doc.AddTextNode(item, "BalanceEndPreviousPeriod", column.opening);
+            TXmlNode changes = doc.AddNode(item, "ChangesItemsDuringPeriod");
+            doc.AddTextNode(changes, "TotalChangesItemsDuringPeriod", column.totalChange);
+            for (const auto& change : column.changes) {
+                TXmlNode entry = doc.AddNode(changes, "ChangesItem");
+                doc.AddTextNode(entry, "Reason", change.formReason);
+                doc.AddTextNode(entry, "Amount", change.amount);
+            }
+            doc.AddTextNode(item, "BalanceEndCurrentPeriod", column.closing);
+        }
+    }
+
+    if (DataType == 1 && notesRead) {
+        const auto& list = notes.RendoList();
+        // open[d]: the element most recently opened at depth d; 0 DATA, 1 ListNotesNonConsolidated.
+        std::vector<TXmlNode> open{data, doc.AddNode(data, "ListNotesNonConsolidated")};
+        for (const TChukihyoRendoRec& rec : list) {
+            // The root stands for ListNotesNonConsolidated itself, wherever the reader placed it.
+            if (rec.ParentKey.empty()) continue;
+            const size_t parentIndex = std::min(static_cast<size_t>(std::max(rec.Level, 1)), open.size() - 1);
+            TXmlNode element = doc.AddNode(open[parentIndex], rec.XbrlKey);
+            for (const std::string& line : TChukihyoRendoIO::FormatRendoLines(rec)) doc.AddTextNode(element, "Line", line);
+            open.resize(parentIndex + 1);
+            open.push_back(element);
+        }
+    }
+
+    if (DataType == 3) {
+        const auto& a = appropriation;
+        TXmlNode statement = doc.AddNode(data, "StatementAppropriationRetainedEarnings");
+        doc.AddTextNode(statement, "StatementTitle", a.title);
+        doc.AddTextNode(statement, "StatementAppropriationRetainedEarningsAGMApprovalDate", a.approvalDate);
+        TXmlNode abstract = doc.AddNode(statement, "AppropriationUnappropriatedRetainedEarningsEndYearAbstract");
+        TXmlNode unappropriated = doc.AddNode(abstract, "UnappropriatedRetainedEarningsEndYear",
+                                              TXmlNodeAttrs{{"Label", "当期未処分利益"}, {"Amount", a.unappropriated.amount}});
+        doc.AddTextNode(unappropriated, "Item", a.unappropriated.amount, "Label", "当期未処分利益");
+        auto group = [&](const char* tag, const auto& lines) {
+            TXmlNode node = doc.AddNode(abstract, tag, TXmlNodeAttrs{{"Label", lines[0].name}, {"Amount", lines[0].amount}});
+            for (size_t k = 1; k < lines.size(); ++k)
+                if (!lines[k].amount.empty()) doc.AddTextNode(node, "Item", lines[k].amount, "Label", lines[k].name);
+        };
+        if (a.lossDisposal[0].flag) group("DispositionDeficit", a.lossDisposal);
+        if (a.reserveReversal[0].flag) group("ReversalVoluntaryReserve", a.reserveReversal);
+        if (a.appropriation[0].flag) group("Appropriations", a.appropriation);
+        TXmlNode notesAbstract = doc.AddNode(statement, "StatementAppropriationRetainedEarningsNotesAbstract");
+        TXmlNode directors = doc.AddNode(notesAbstract, "DirectorsReportAbstract");
+        doc.AddTextNode(directors, "DirectorsReportingDate", a.directorsDate);
+        TXmlNode directorList = doc.AddNode(directors, "Directors");
+        for (const auto& d : a.directors)
+            if (!RemoveSpaces(d.name).empty()) {
+                doc.AddTextNode(directorList, "DirectorTitle", d.title);
+                doc.AddTextNode(directorList, "DirectorName", d.name);
+            }
+        TXmlNode auditors = doc.AddNode(notesAbstract, "AuditorsReportAbstract");
+        doc.AddTextNode(auditors, "AuditorsReportingDate", a.auditorsDate);
+        TXmlNode auditorList = doc.AddNode(auditors, "Auditors");
+        for (const auto& d : a.auditors)
+            if (!RemoveSpaces(d.name).empty()) {
+                doc.AddTextNode(auditorList, "AuditorTitle", d.title);
+                doc.AddTextNode(auditorList, "AuditorName", d.name);
+            }
+    }
+}
+
+} // namespace shosei

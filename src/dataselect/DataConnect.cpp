@@ -1,0 +1,40 @@
+#include "dataselect/DataConnect.h"
+
+#include "core/Version.h"
+#include "db/DM.h"
+#include "platform/AppSettings.h"
+
+namespace shosei {
+
+TDataConnectResult ConnectDataSet(const std::string& folder, const std::string& requiredVersion, std::string& dataVersion) {
+    TDM& dm = DM();
+    const bool connected = dm.fnAccDatConnected(AppSettings().hostName, folder, true);
+    if (!connected || !dm.fnGetAccInfo()) return TDataConnectResult::ConnectFailed;
+    AppSettings().userDataFolder = folder;
+    if (!dm.fnGetExistsOpeDefSisetu()) {
+        dm.fnAccDatDisconnect(folder, true, false);
+        return TDataConnectResult::NoRight;
+    }
+    dataVersion = dm.fnGetDataBaseVer();
+    if (!VersionAccepted(dataVersion, requiredVersion)) {
+        dm.fnAccDatDisconnect(folder, true, false);
+        return TDataConnectResult::OldVersion;
+    }
+    return TDataConnectResult::Usable;
+}
+
+std::string DataConnectQuestion(TDataConnectResult result, const std::string& requiredVersion) {
+    switch (result) {
+    case TDataConnectResult::ConnectFailed:
+        return "データの接続に失敗しました。\rデータ選択画面を開き、別のデータを選択しますか？\r";
+    case TDataConnectResult::NoRight:
+        return "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r";
+    case TDataConnectResult::OldVersion:
+        return "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" + requiredVersion +
+               "以降のデータを選択して下さい。\r\rデータ選択画面を開き、別のデータを選択しますか？\r";
+    case TDataConnectResult::Usable: break;
+    }
+    return {};
+}
+
+} // namespace shosei

@@ -1,0 +1,813 @@
+// The wizard window's pages as real widgets, logged on to a real system database and reading real data
+// sets made from the schema scripts: the page texts, the checks made when the user presses Next, the
+// period rules of the conditions page, the file page with its save dialog, and the ways the window ends.
+#include "app/Form1.h"
+#include "app/SyoriRegistry.h"
+#include "app/controls/KikanPanel16.h"
+#include "app/controls/Wizard.h"
+#include "corptax/HojinZeiDataExport.h"
+#include "dataselect/Logon.h"
+#include "db/DM.h"
+#include "db/ErrorReport.h"
+#include "db/SqlScript.h"
+#include "platform/AppInfo.h"
+#include "platform/AppSettings.h"
+#include "platform/AtomicFile.h"
+#include "platform/CallerChannel.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+#include "support/TempTree.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QWindow>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+
+using namespace shosei;
+
+namespace {
+
+const std::string kNoDataSelected =
+    "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。";
+const std::string kMidYearOnNext = "期中開始のため、計算対象期間は通期に設定します。\r";
+const std::string kMidYearOnPanel = "期中開始のため、計算対象期間は「通期」を設定します。\r";
+const std::string kNoFileName = "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r";
+const std::string kSystemRoot = "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(/)直下にﾌｧｲﾙは指定できません。\r"
+                                "別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
+const std::string kCancelQuestion =
+    "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r";
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string ReadText(const std::string& path) {
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+}
+
+// Runs statements in a transaction of their own.
+void Exec(TFbDatabase& db, const std::vector<std::string>& statements) {
+    TFbTransaction tr(db);
+    tr.StartTransaction();
+    for (const std::string& sql : statements) {
+        TFbQuery q(tr);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+    tr.Commit();
+}
+
+int CountRows(const std::string& databasePath, const std::string& sql) {
+    TFbDatabase db;
+    db.DatabaseName = databasePath;
+    db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
+    db.Open();
+    TFbTransaction tr(db);
+    tr.StartTransaction();
+    TFbQuery q(tr);
+    q.SetSQL(sql);
+    q.Open();
+    const int count = q.Field(0).AsInteger();
+    q.Close();
+    tr.Commit();
+    db.Close();
+    return count;
+}
+
+// The system database with one operator, and an empty user database, made once from the schema
+// scripts and copied for every test.
+class SchemaTemplates {
+public:
+    SchemaTemplates() {
+        TFbDatabase sys;
+        sys.CreateDatabase(SystemDb(), "ORVEN", "");
+        RunSqlScript(sys, ReadText(SHOSEI_SQL_DIR "/system.sql"));
+        Exec(sys, {"INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, JIMUSHO, MYNUMBER_ADM) "
+                   "VALUES (10000, 101, '山田　花子', 3, 'pass', 1, 0)"});
+        sys.Close();
+        TFbDatabase user;
+        user.CreateDatabase(UserDb(), "ORVEN", "");
+        RunSqlScript(user, ReadText(SHOSEI_SQL_DIR "/user.sql"));
+        user.Close();
+    }
+    std::string SystemDb() const { return tree.Sub("qvaccdef.fdb"); }
+    std::string UserDb() const { return tree.Sub("qvacc.fdb"); }
+
+private:
+    test::TempTree tree;
+};
+
+SchemaTemplates& Templates() {
+    static SchemaTemplates templates;
+    return templates;
+}
+
+// The company row of a data set.
+struct TCompany {
+    int dataType = 1;
+    int codeType = 1;
+    std::string name = "㈱みなと商会";
+    int nendo = 12;
+    std::string kishu = "2023-04-01";
+    std::string kimatu = "2024-03-31";
+    std::string kaisi = "2023-04-01";
+    int kaisiNo = 1;
+    int taxDefUH = 0;
+};
+
+// A data processing form standing in for the data selection dialog: it takes the folder the test chose
+// as the user data folder (OK) or leaves everything as it is (Cancel), and keeps the parameters.
+class TTestDataSentaku : public QWidget, public ISyoriForm {
+public:
+    static inline std::vector<std::string> params;
+    static inline std::string folderToChoose;
+    static inline bool cancel = false;
+
+    explicit TTestDataSentaku(QWidget* owner) : QWidget(owner) {}
+    void SetParams(const std::vector<std::string>& lines) override { params = lines; }
+    int32_t Execute(bool modal) override {
+        deleteLater();
+        if (!modal) return -1;
+        if (cancel) return mrCancel;
+        AppSettings().userDataFolder = folderToChoose;
+        return mrOk;
+    }
+};
+
+// The width a button needs to show its caption and icon whole (a push button's size hint asks for more:
+// the style's minimum width of dialog buttons).
+int NeededWidth(const QAbstractButton* button) {
+    if (!qobject_cast<const QPushButton*>(button)) return button->sizeHint().width();
+    QString caption = button->text();
+    caption.remove(QLatin1Char('&'));
+    const QStyle* style = button->style();
+    int width = button->fontMetrics().horizontalAdvance(caption);
+    if (!button->icon().isNull()) width += button->iconSize().width() + 4;
+    return width + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+}
+
+QStringList Lines(const QPlainTextEdit* memo) {
+    return memo->toPlainText().split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class WizardPagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        Templates();
+        RegisterSyori<TTestDataSentaku>("QmDataSenkaku");
+    }
+
+    void init() {
+        tree = std::make_unique<test::TempTree>();
+        tree->UseAsEnvironment();
+        tree->Write("registry.ini", test::RegistryText("8.2.0"), true);
+        recorder = new TMessageRecorder;
+        SetMessageService(std::unique_ptr<TMessageService>(recorder));
+        TTestDataSentaku::params.clear();
+        TTestDataSentaku::cancel = false;
+    }
+
+    void cleanup() {
+        form.reset();
+        DestroyDM();
+        ResetFbErrorReporterForTest();
+        SetMessageService(nullptr);
+        AppSettings() = TAppSettings{};
+        AccInfo() = TAccInfo{};
+        SysDef() = TSysDefRec{};
+        tree.reset();
+    }
+
+    // ---- The pages as the window is created ------------------------------------------------------
+
+    void pagesOfAWizardRunningByItself() {
+        tree->Write("appdata/Quorvis/ini/Shosei.ini", "[RENKETUNOUZEI]\nEXPORTFILE=/srv/link/連結.xml\n",
+                    true);
+        form = std::make_unique<TForm1>(std::vector<std::string>{});
+        QVERIFY(!form->Terminated());
+        QVERIFY(form->PageNames() ==
+                (std::vector<std::string>{"page1", "page2", "page3", "page9", "page4", "page5"}));
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page1"));
+        QVERIFY(!form->Button1->isVisibleTo(form.get()));
+        QCOMPARE(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
+
+        QCOMPARE(
+            Lines(form->Memo1a),
+            (QStringList{QString::fromUtf8("『Quorvis財務』から『連結納税の匠星』へデータを連動させるための"),
+                         QString::fromUtf8("中間ファイルを作成します。")}));
+        QCOMPARE(
+            Lines(form->Memo1b),
+            (QStringList{QString::fromUtf8("『Quorvis財務』が起動している場合は終了してください。"), "", "",
+                         "", "", "", QString::fromUtf8("作成を始めるには[次へ]をクリックしてください。")}));
+        QVERIFY(!form->Panel1a->isEnabled());
+        QCOMPARE(form->Label2a->text(),
+                 QString::fromUtf8("連動元となる対象データを「データ選択を開く」ボタンを押して指定します。"));
+        QCOMPARE(form->Label4a->text(),
+                 QString::fromUtf8("連動先となる『連結納税の匠星』で使用する中間ファイルを指定します。"));
+        QCOMPARE(form->Edit4a->text(), QString::fromUtf8("/srv/link/連結.xml"));
+        QCOMPARE(
+            Lines(form->Memo5a),
+            (QStringList{QString::fromUtf8("以上で設定が完了しました。"),
+                         QString::fromUtf8("内容を確認し、よろしければ[完了]をクリックしてください。")}));
+        QVERIFY(form->Memo5b->toPlainText().isEmpty());
+        QVERIFY(form->Memo5b->isReadOnly());
+        QCOMPARE(form->Memo5b->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+        QCOMPARE(form->listDataInfo->rowCount(), 0);
+        QCOMPARE(form->listDataInfo->columnWidth(0), 150);
+        QVERIFY(form->lblKikanComment->isHidden());
+        QVERIFY(!form->xKikanPanel3a->KikanMove());
+        QVERIFY(form->xKikanPanel3a->isEnabled());
+        QVERIFY(form->SakuseiCheck9->isChecked());
+        QCOMPARE(form->BitBtn4a->focusPolicy() & Qt::TabFocus, 0);
+
+        // The fonts resolve to the installed Japanese fonts at their sizes.
+        QVERIFY2(QFontInfo(form->font()).family().startsWith(QStringLiteral("IPA")),
+                 qPrintable(QFontInfo(form->font()).family()));
+        QCOMPARE(QFontInfo(form->font()).pixelSize(), 13);
+        QCOMPARE(QFontInfo(form->Memo5b->font()).family(), QStringLiteral("IPAGothic"));
+        // Fixed pitch: every half-width character is as wide as any other, a full-width one twice that.
+        const QFontMetrics fixed(form->Memo5b->font());
+        QCOMPARE(fixed.horizontalAdvance(QStringLiteral("i")), fixed.horizontalAdvance(QStringLiteral("W")));
+        QCOMPARE(fixed.horizontalAdvance(QString::fromUtf8("期")),
+                 2 * fixed.horizontalAdvance(QStringLiteral("W")));
+        QCOMPARE(QFontInfo(form->Memo5b->font()).pixelSize(), 12);
+        QCOMPARE(QFontInfo(form->SakuseiCheck9->font()).pixelSize(), 12);
+    }
+
+    // Every control lies inside its page and every text fits its control, with and without a data set.
+    void nothingIsClipped() {
+        Open();
+        Next(); // page2
+        QVERIFY(form->UseDataSet(MakeDataSet("data/0001", {})));
+        Next(); // page3: the comment is shown now
+        QVERIFY(form->lblKikanComment->isVisible());
+        for (const QString& pageName : form->Wizard1->PageNames()) {
+            form->Wizard1->SetActivePage(pageName); // a page is laid out when it is shown
+            QWidget* page = form->Wizard1->Page(pageName);
+            for (QWidget* child : page->findChildren<QWidget*>()) {
+                // The program's own controls; the parts Qt builds inside them are its business.
+                if (child->objectName().isEmpty() || child->objectName().startsWith(QStringLiteral("qt_")))
+                    continue;
+                const QString where = pageName + "/" + child->objectName();
+                QVERIFY2(child->parentWidget()->rect().contains(child->geometry()), qPrintable(where));
+                if (auto* label = qobject_cast<QLabel*>(child))
+                    QVERIFY2(label->sizeHint().width() <= label->width() &&
+                                 label->sizeHint().height() <= label->height(),
+                             qPrintable(where));
+                if (auto* button = qobject_cast<QAbstractButton*>(child))
+                    QVERIFY2(NeededWidth(button) <= button->width(), qPrintable(where));
+                if (auto* group = qobject_cast<QGroupBox*>(child))
+                    QVERIFY2(group->fontMetrics().horizontalAdvance(group->title()) + 16 < group->width(),
+                             qPrintable(where));
+                if (auto* memo = qobject_cast<QPlainTextEdit*>(child)) {
+                    const QStringList lines = Lines(memo);
+                    const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+                    for (const QString& line : lines)
+                        QVERIFY2(memo->fontMetrics().horizontalAdvance(line) <= room, qPrintable(where));
+                    if (memo->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                        QVERIFY2(lines.size() * memo->fontMetrics().lineSpacing() <=
+                                     memo->viewport()->height(),
+                                 qPrintable(where));
+                }
+            }
+        }
+        for (QPushButton* button : {form->Button1, form->Button2, form->btnCancel})
+            QVERIFY2(NeededWidth(button) <= button->width(), qPrintable(button->objectName()));
+        const int rows = form->listDataInfo->rowCount();
+        QVERIFY(rows * form->listDataInfo->rowHeight(0) <= form->listDataInfo->viewport()->height());
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < 2; ++column)
+                QVERIFY(form->listDataInfo->fontMetrics().horizontalAdvance(
+                            form->listDataInfo->item(row, column)->text()) <
+                        form->listDataInfo->columnWidth(column));
+    }
+
+    // Renders every page, as the user goes through them, to the folder SHOSEI_SCREENS names (the
+    // pictures in docs/screens are made this way).
+    void screens() {
+        const QByteArray folder = qgetenv("SHOSEI_SCREENS");
+        if (folder.isEmpty()) QSKIP("set SHOSEI_SCREENS to a folder to render the pages");
+        const std::string dataSet = MakeDataSet("data/0001", {});
+        Open();
+        auto grab = [&](const char* name) {
+            QCOMPARE(form->Wizard1->ActivePage(), QString::fromLatin1(name));
+            QCoreApplication::processEvents();
+            QVERIFY(form->grab().save(QString::fromUtf8(folder) + "/" + name + ".png"));
+        };
+        grab("page1");
+        Next();
+        QVERIFY(form->UseDataSet(dataSet));
+        grab("page2");
+        Next();
+        ClickCell(4); // the first half
+        grab("page3");
+        Next();
+        grab("page9");
+        Next();
+        form->Edit4a->setText(QString::fromUtf8("/home/keiri/Documents/Quorvis/連結納税.xml"));
+        grab("page4");
+        Next();
+        grab("page5");
+    }
+
+    void callerStartLeavesOutTheFilePageAndHearsTheClose() {
+        TCallerListener caller(77);
+        QVERIFY(caller.Ok());
+        Open({"77,1124,5," + tree->Sub("out/link.xml")});
+        QCOMPARE(caller.Receive(2000), std::optional<std::string>("disable"));
+        QVERIFY(form->PageNames() == (std::vector<std::string>{"page1", "page2", "page3", "page9", "page5"}));
+        QCOMPARE(Lines(form->Memo1a),
+                 QStringList{QString::fromUtf8(
+                     "『Quorvis財務』から『連結納税の匠星』へデータの連動をおこないます。")});
+        QVERIFY(!form->Edit4a && !form->Label4a && !form->BitBtn4a);
+
+        Next();
+        QVERIFY(form->UseDataSet(MakeDataSet("data/0001", {})));
+        for (const char* page : {"page3", "page9", "page5"}) {
+            Next();
+            QCOMPARE(form->Wizard1->ActivePage(), QString::fromLatin1(page));
+        }
+        QCOMPARE(form->Button2->text(), QString::fromUtf8("完了(&F)"));
+
+        // The close box ends the wizard at once; the caller hears "cancelled or closed by the user".
+        form->windowHandle()->close();
+        QVERIFY(!form->isVisible());
+        QVERIFY(recorder->Boxes().empty());
+        form.reset();
+        QCOMPARE(caller.Receive(2000), std::optional<std::string>("foreground"));
+        QCOMPARE(caller.Receive(2000), std::optional<std::string>("enable"));
+        QCOMPARE(caller.Receive(2000), std::optional<std::string>("post 1124 5 1"));
+    }
+
+    // ---- The data page ---------------------------------------------------------------------------
+
+    void dataPageRefusesToGoOnWithoutADataSet_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("nothing chosen") << "none";
+        QTest::newRow("the operator's folder, never opened") << "folder only";
+        QTest::newRow("a description without a folder") << "rows only";
+    }
+    void dataPageRefusesToGoOnWithoutADataSet() {
+        QFETCH(QString, situation);
+        Open();
+        Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page2"));
+        QCOMPARE(form->focusWidget(), form->btnDataSentaku); // moving onto the page
+
+        if (situation == QStringLiteral("folder only")) {
+            AppSettings().userDataFolder = MakeDataSet("data/0001", {});
+        } else if (situation == QStringLiteral("rows only")) {
+            QVERIFY(form->UseDataSet(MakeDataSet("data/0001", {})));
+            AppSettings().userDataFolder.clear();
+        }
+        form->btnCancel->setFocus();
+        Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page2"));
+        QCOMPARE(recorder->Boxes().size(), size_t(1));
+        QCOMPARE(recorder->Boxes()[0].text, kNoDataSelected);
+        QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Warning);
+        QVERIFY(recorder->Boxes()[0].buttons == std::vector<TMsgDlgBtn>{TMsgDlgBtn::OK});
+        QCOMPARE(form->focusWidget(), form->btnDataSentaku);
+        QCOMPARE(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
+        QVERIFY(form->lblKikanComment->isHidden());
+    }
+
+    void dataSetPreparesTheConditions_data() {
+        QTest::addColumn<int>("dataType");
+        QTest::addColumn<int>("codeType");
+        QTest::addColumn<QString>("kishu");
+        QTest::addColumn<QString>("kimatu");
+        QTest::addColumn<QString>("kaisi");
+        QTest::addColumn<int>("kaisiNo");
+        QTest::addColumn<int>("taxDefUH");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("firstCell");
+        QTest::addColumn<int>("lastCell");
+        QTest::addColumn<QString>("checkedTax"); // "" none
+        QTest::newRow("corporation April to March, tax included")
+            << 1 << 1 << "2023-04-01"
+            << "2024-03-31"
+            << "2023-04-01" << 1 << 0
+            << QStringList{"データ区分=法人", "会社名=㈱みなと商会", "会計年度=12期",
+                           "会計期間=2023/04/01 ～ 2024/03/31"}
+            << 0 << 15 << "3a";
+        QTest::newRow("individual from the fourth month, tax excluded")
+            << 2 << 2 << "2023-01-01"
+            << "2023-12-31"
+            << "2023-04-01" << 4 << 1
+            << QStringList{"データ区分=個人／不動産", "データ名=㈱みなと商会", "会計年度=12期",
+                           "会計期間=2023/01/01 ～ 2023/12/31"}
+            << 4 << 15 << "3b";
+        QTest::newRow("short first year, another tax mode")
+            << 1 << 1 << "2023-10-01"
+            << "2024-03-31"
+            << "2023-10-01" << 1 << 2
+            << QStringList{"データ区分=法人", "会社名=㈱みなと商会", "会計年度=12期",
+                           "会計期間=2023/10/01 ～ 2024/03/31"}
+            << 0 << 7 << "";
+    }
+    void dataSetPreparesTheConditions() {
+        QFETCH(int, dataType);
+        QFETCH(int, codeType);
+        QFETCH(QString, kishu);
+        QFETCH(QString, kimatu);
+        QFETCH(QString, kaisi);
+        QFETCH(int, kaisiNo);
+        QFETCH(int, taxDefUH);
+        QFETCH(QStringList, rows);
+        QFETCH(int, firstCell);
+        QFETCH(int, lastCell);
+        QFETCH(QString, checkedTax);
+        TCompany company;
+        company.dataType = dataType;
+        company.codeType = codeType;
+        company.kishu = kishu.toStdString();
+        company.kimatu = kimatu.toStdString();
+        company.kaisi = kaisi.toStdString();
+        company.kaisiNo = kaisiNo;
+        company.taxDefUH = taxDefUH;
+        const std::string folder = MakeDataSet("data/0001", company);
+
+        Open();
+        Next();
+        QVERIFY(form->UseDataSet(folder));
+        QVERIFY(form->DataConnected);
+        QCOMPARE(AppSettings().userDataFolder, folder);
+        QStringList shown;
+        for (const std::string& line : form->DataInfoLines())
+            shown << Q(line);
+        QCOMPARE(shown, rows);
+
+        Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page3"));
+        QVERIFY(recorder->Boxes().empty());
+        QCOMPARE(form->xKikanPanel3a->Stno(), firstCell);
+        QCOMPARE(form->xKikanPanel3a->Edno(), lastCell);
+        QCOMPARE(form->xKikanPanel3a->LastNo(), lastCell);
+        QCOMPARE(form->RadioButton3a->isChecked(), checkedTax == QStringLiteral("3a"));
+        QCOMPARE(form->RadioButton3b->isChecked(), checkedTax == QStringLiteral("3b"));
+        QVERIFY(form->lblKikanComment->isVisible());
+
+        const THojinZeiDataExport& exp = *form->Export;
+        QCOMPARE(exp.LastDataName, folder);
+        QCOMPARE(exp.CompanyName, std::string("㈱みなと商会"));
+        QCOMPARE(exp.fiscalTerm, 12);
+        QCOMPARE(Q(exp.periodFrom.ToYmd()), QString(kishu).remove('-'));
+        QCOMPARE(Q(exp.periodTo.ToYmd()), QString(kimatu).remove('-'));
+        QCOMPARE(exp.closingDay, 99);
+        QCOMPARE(exp.startCell, firstCell);
+        QCOMPARE(exp.endCell, lastCell);
+        QCOMPARE(exp.lastCell, lastCell);
+        QCOMPARE(exp.taxMode, taxDefUH);
+        QCOMPARE(exp.dataType, dataType);
+    }
+
+    void dataButtonStartsTheDataSelection() {
+        const std::string first = MakeDataSet("data/0001", {});
+        TCompany other;
+        other.name = "北山商事㈱";
+        other.nendo = 3;
+        const std::string second = MakeDataSet("data/0002", other);
+        Open();
+        Next();
+
+        TTestDataSentaku::folderToChoose = first;
+        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QVERIFY(TTestDataSentaku::params ==
+                (std::vector<std::string>{"SyoriType=3", "JyokenSet=1", "DataType=-13", "CodeType=0",
+                                          "DataVerMajor=8", "FormStyle=2"}));
+        QCOMPARE(form->DataInfoLines()[1], std::string("会社名=㈱みなと商会"));
+        QVERIFY(form->DataConnected);
+
+        TTestDataSentaku::folderToChoose = second;
+        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QCOMPARE(form->DataInfoLines()[1], std::string("会社名=北山商事㈱"));
+        QCOMPARE(AppSettings().userDataFolder, second);
+
+        // A cancelled selection keeps the data set chosen before, connected and described.
+        TTestDataSentaku::cancel = true;
+        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QCOMPARE(AppSettings().userDataFolder, second);
+        QVERIFY(form->DataConnected);
+        QVERIFY(DM().IBDatabaseDAT.Connected());
+        QCOMPARE(form->DataInfoLines()[2], std::string("会計年度=3期"));
+        QVERIFY(recorder->Boxes().empty());
+        Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page3"));
+    }
+
+    // ---- The conditions page ---------------------------------------------------------------------
+
+    // Data that begins with the fiscal year: up to the sixth month gives the first half, anything
+    // later the whole year; the start never moves and nothing is said.
+    void periodSnapsToFirstHalfOrWholeYear_data() {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("end");
+        for (auto [cell, end] :
+             {std::pair{0, 7}, {2, 7}, {4, 7}, {6, 7}, {7, 7}, {8, 15}, {11, 15}, {14, 15}, {15, 15}})
+            QTest::addRow("cell %d", cell) << cell << end;
+    }
+    void periodSnapsToFirstHalfOrWholeYear() {
+        QFETCH(int, cell);
+        QFETCH(int, end);
+        OpenOnConditionsPage({});
+        KikanPanel3a().setFocus();
+        ClickCell(cell);
+        QCOMPARE(KikanPanel3a().Stno(), 0);
+        QCOMPARE(KikanPanel3a().Edno(), end);
+
+        // Next applies the same rule to a range set otherwise.
+        KikanPanel3a().SetStno(2);
+        KikanPanel3a().SetEdno(cell);
+        Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(KikanPanel3a().Stno(), 0);
+        QCOMPARE(KikanPanel3a().Edno(), end);
+        QVERIFY(recorder->Boxes().empty());
+    }
+
+    // Data that began during the year is linked for the whole year only. The panel and the Next check
+    // each say so in their own words, and only when they had to change the range.
+    void midYearDataIsAlwaysTheWholeYear_data() {
+        QTest::addColumn<QString>("kimatu");
+        QTest::addColumn<int>("kaisiNo");
+        QTest::addColumn<int>("firstCell");
+        QTest::addColumn<int>("lastCell");
+        QTest::newRow("twelve months from the fourth") << "2024-03-31" << 4 << 4 << 15;
+        QTest::newRow("nine months from the second") << "2023-12-31" << 2 << 1 << 11;
+    }
+    void midYearDataIsAlwaysTheWholeYear() {
+        QFETCH(QString, kimatu);
+        QFETCH(int, kaisiNo);
+        QFETCH(int, firstCell);
+        QFETCH(int, lastCell);
+        TCompany company;
+        company.kimatu = kimatu.toStdString();
+        company.kaisiNo = kaisiNo;
+        company.kaisi = kaisiNo == 4 ? "2023-07-01" : "2023-05-01";
+        OpenOnConditionsPage(company);
+        QVERIFY(recorder->Boxes().empty());
+        QCOMPARE(KikanPanel3a().Stno(), firstCell);
+        QCOMPARE(KikanPanel3a().Edno(), lastCell);
+
+        // Choosing a month on the panel: snapped back with the panel's message.
+        ClickCell(firstCell + 2);
+        QCOMPARE(BoxTexts(), std::vector<std::string>{kMidYearOnPanel});
+        QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Information);
+        QCOMPARE(KikanPanel3a().Stno(), firstCell);
+        QCOMPARE(KikanPanel3a().Edno(), lastCell);
+        recorder->Clear();
+
+        // Choosing the year-end cell is the whole year already.
+        ClickCell(lastCell);
+        QVERIFY(recorder->Boxes().empty());
+        QCOMPARE(KikanPanel3a().Stno(), firstCell);
+        QCOMPARE(KikanPanel3a().Edno(), lastCell);
+        Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QVERIFY(recorder->Boxes().empty());
+
+        // A range that is not the whole year when Next is pressed: corrected with the Next message.
+        Back();
+        KikanPanel3a().SetEdno(firstCell + 3);
+        Next();
+        QCOMPARE(BoxTexts(), std::vector<std::string>{kMidYearOnNext});
+        QCOMPARE(KikanPanel3a().Stno(), firstCell);
+        QCOMPARE(KikanPanel3a().Edno(), lastCell);
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+    }
+
+    // ---- The file page ---------------------------------------------------------------------------
+
+    void filePageChecksTheFileName_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::newRow("empty") << "" << Q(kNoFileName);
+        QTest::newRow("a folder without file name") << "@/out/" << Q(kNoFileName);
+        QTest::newRow("the root") << "/renketsu.xml" << Q(kSystemRoot);
+        QTest::newRow("the root, doubled slash") << "//renketsu.xml" << Q(kSystemRoot);
+        QTest::newRow("the root through ..") << "@/../../../../../../../../../renketsu.xml" << Q(kSystemRoot);
+        QTest::newRow("a folder below the root") << "@/out/renketsu.xml"
+                                                 << "";
+        QTest::newRow("a name without folder") << "renketsu.xml"
+                                               << "";
+    }
+    void filePageChecksTheFileName() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        file.replace(QLatin1Char('@'), Q(tree->Path()));
+        OpenOnConditionsPage({});
+        Next(); // page9
+        Next(); // page4
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page4"));
+        form->Edit4a->setText(file);
+        Next();
+        if (message.isEmpty()) {
+            QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+            QCOMPARE(form->Button2->text(), QString::fromUtf8("完了(&F)"));
+            QVERIFY(recorder->Boxes().empty());
+        } else {
+            QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page4"));
+            QCOMPARE(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
+            QCOMPARE(BoxTexts(), std::vector<std::string>{message.toStdString()});
+            QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Warning);
+            QVERIFY(recorder->Boxes()[0].buttons == std::vector<TMsgDlgBtn>{TMsgDlgBtn::OK});
+        }
+    }
+
+    void fileButtonChoosesTheFileInTheSaveDialog() {
+        form = std::make_unique<TForm1>(std::vector<std::string>{});
+        const std::string existing = tree->Write("documents/old/renketsu.xml", "<REPORT/>");
+        const QString documents = Q(tree->Sub("documents"));
+
+        struct TSeen {
+            QString title, directory, fileField, filterShown;
+            QStringList filters, selected;
+            QString suffix;
+        };
+        auto runDialog = [&](const QString& chooseName) {
+            TSeen seen;
+            QTimer::singleShot(0, [&] {
+                QFileDialog* dialog = form->SaveDialog1;
+                seen.title = dialog->windowTitle();
+                seen.directory = dialog->directory().absolutePath();
+                seen.filters = dialog->nameFilters();
+                seen.suffix = dialog->defaultSuffix();
+                seen.fileField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+                seen.filterShown =
+                    dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->itemText(0);
+                if (chooseName.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(chooseName);
+                    dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                        ->button(QDialogButtonBox::Save)
+                        ->click();
+                }
+            });
+            form->BitBtn4a->click();
+            return seen;
+        };
+
+        // An existing file is offered again; the dialog opens in its folder.
+        form->Edit4a->setText(Q(existing));
+        TSeen seen = runDialog(documents + "/link");
+        QCOMPARE(seen.title, QString::fromUtf8("中間ﾌｧｲﾙの指定"));
+        QCOMPARE(seen.fileField, QStringLiteral("renketsu.xml"));
+        QCOMPARE(seen.directory, Q(tree->Sub("documents/old")));
+        QCOMPARE(seen.filterShown, QString::fromUtf8("中間ﾌｧｲﾙ (*.xml)"));
+        QCOMPARE(seen.filters.size(), 2);
+        QCOMPARE(seen.suffix, QStringLiteral("xml"));
+        QCOMPARE(form->Edit4a->text(), documents + "/link.xml"); // the default extension is added
+
+        // A file that doesn't exist is not offered; the dialog opens in the documents folder.
+        seen = runDialog(QString());
+        QCOMPARE(seen.fileField, QString());
+        QCOMPARE(seen.directory, documents);
+        QCOMPARE(form->Edit4a->text(), documents + "/link.xml"); // cancelled: unchanged
+    }
+
+    // ---- Ending the wizard -----------------------------------------------------------------------
+
+    void cancelAsksAndEndsOnlyOnYes() {
+        Open();
+        Next();
+        QVERIFY(form->UseDataSet(MakeDataSet("data/0001", {})));
+        const std::string systemDb = JoinPath(AppSettings().systemFolder, TDM::kSystemDbFile);
+        QCOMPARE(CountRows(systemDb, "SELECT COUNT(*) FROM LOGONUSERLIST"), 1);
+
+        recorder->QueueAnswer(mrNo);
+        QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+        QCOMPARE(BoxTexts(), std::vector<std::string>{kCancelQuestion});
+        QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Information);
+        QVERIFY((recorder->Boxes()[0].buttons == std::vector<TMsgDlgBtn>{TMsgDlgBtn::Yes, TMsgDlgBtn::No}));
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->ResultCode, 2);
+        QVERIFY(form->DataConnected && form->LoggedOn);
+        QVERIFY(DM().IBDatabaseDAT.Connected());
+
+        recorder->QueueAnswer(mrYes);
+        QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+        QCOMPARE(recorder->Boxes().size(), size_t(2));
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->ResultCode, 1);
+        ExpectCleanedUp(systemDb);
+    }
+
+    void closeBoxEndsWithoutAskingAndCleansUp() {
+        Open();
+        Next();
+        QVERIFY(form->UseDataSet(MakeDataSet("data/0001", {})));
+        std::vector<std::string> closedRecords;
+        DM().onRecordClosed = [&](const std::string& folder, bool) { closedRecords.push_back(folder); };
+        // The user database went away meanwhile: it is connected again to be closed properly.
+        DM().IBDatabaseDAT.Close();
+        const std::string systemDb = JoinPath(AppSettings().systemFolder, TDM::kSystemDbFile);
+        form->windowHandle()->close();
+        QVERIFY(!form->isVisible());
+        QVERIFY(recorder->Boxes().empty());
+        QCOMPARE(form->ResultCode, 1);
+        QVERIFY(closedRecords == std::vector<std::string>{tree->Sub("data/0001")});
+        ExpectCleanedUp(systemDb);
+    }
+
+private:
+    // The window after the start-up and a real logon of operator 101.
+    void Open(const std::vector<std::string>& args = {}) {
+        form = std::make_unique<TForm1>(args);
+        QVERIFY(!form->Terminated());
+        QVERIFY(form->StartupInitialize());
+        const std::string systemFolder = AppSettings().systemFolder;
+        QVERIFY(ForceDirectories(systemFolder));
+        std::filesystem::copy_file(Templates().SystemDb(), JoinPath(systemFolder, TDM::kSystemDbFile));
+        form->runLogon = [] {
+            TLogonInput input;
+            input.code = "101";
+            input.password = "pass";
+            return RunLogon(input) == TLogonOutcome::Accepted;
+        };
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_VERIFY(form->LoggedOn);
+        QVERIFY(!form->EndRequested());
+        QVERIFY(recorder->Boxes().empty());
+    }
+
+    // A data set folder with its user database and company row.
+    std::string MakeDataSet(const std::string& relative, const TCompany& c) {
+        const std::string folder = tree->Sub(relative);
+        ForceDirectories(folder);
+        const std::string path = JoinPath(folder, TDM::kUserDbFile);
+        std::filesystem::copy_file(Templates().UserDb(), path);
+        TFbDatabase db;
+        db.DatabaseName = path;
+        db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
+        db.Open();
+        Exec(db, {"INSERT INTO ACCDEF1 (REC, DATATYPE, CODETYPE, SHOUGOU, NENDO, KISHU, KIMATU, KAISI, SIME, "
+                  "KAISINO, TAXDEFUH) VALUES (1, " +
+                  std::to_string(c.dataType) + ", " + std::to_string(c.codeType) + ", '" + c.name + "', " +
+                  std::to_string(c.nendo) + ", '" + c.kishu + "', '" + c.kimatu + "', '" + c.kaisi +
+                  "', 99, " + std::to_string(c.kaisiNo) + ", " + std::to_string(c.taxDefUH) + ")"});
+        db.Close();
+        return folder;
+    }
+
+    void OpenOnConditionsPage(const TCompany& company) {
+        const std::string folder = MakeDataSet("data/0001", company);
+        Open();
+        Next();
+        QVERIFY(form->UseDataSet(folder));
+        Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page3"));
+    }
+
+    TxKikanPanel16& KikanPanel3a() { return *form->xKikanPanel3a; }
+
+    void ClickCell(int cell) {
+        QTest::mouseClick(form->xKikanPanel3a, Qt::LeftButton, {}, KikanPanel3a().Cell(cell).rect.center());
+    }
+    void Next() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
+    void Back() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const TMessageBox& box : recorder->Boxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    void ExpectCleanedUp(const std::string& systemDb) {
+        QVERIFY(!form->DataConnected);
+        QVERIFY(!form->LoggedOn);
+        QVERIFY(!DM().IBDatabaseDAT.Connected());
+        QVERIFY(!DM().IBDatabaseDEF.Connected());
+        QCOMPARE(CountRows(systemDb, "SELECT COUNT(*) FROM LOGONUSERLIST"), 0);
+    }
+
+    std::unique_ptr<test::TempTree> tree;
+    std::unique_ptr<TForm1> form;
+    TMessageRecorder* recorder = nullptr;
+};
+
+QTEST_MAIN(WizardPagesTest)
+#include "WizardPagesTest.moc"
