@@ -421,6 +421,7 @@ void TChukihyoRendoIO::OpenRendo(int rendoId, uint8_t mode) {
     RendoId = rendoId;
     RendoMode = mode;
     list_.clear();
+    readFailed_ = false;
     size_t room = 0;
     for (const TChukihyoRendoRec& item : ChukihyoRendoTemplate())
         if (BelongsTo(item, RendoId)) ++room;
@@ -472,9 +473,11 @@ void TChukihyoRendoIO::ReadRendoRows() {
         endTransaction();
     } catch (const EFbError& e) {
         endTransaction();
+        readFailed_ = true;
         ReportFbError(e, "TChukihyoRendoIO.OpenRendo", "", false); // logged only; the notes read so far stay
     } catch (const std::exception& e) {
         endTransaction();
+        readFailed_ = true;
         std::cerr << "TChukihyoRendoIO.OpenRendo: " << e.what() << std::endl;
     }
 }

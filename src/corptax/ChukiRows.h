@@ -49,6 +49,8 @@ public:
     // A copy of entry `index`; nothing for an index outside the list.
     std::optional<TChukihyoRendoRec> GetRendoRec(int index) const;
     const TChukihyoRendoList& RendoList() const { return list_; }
+    // True when the last reading ended early: the list is incomplete.
+    bool ReadFailed() const { return readFailed_; }
 
     // The value as the file writes it; empty when the value is empty. By type: "文字" unchanged; "金額"
     // and "株" the decimal number rounded to whole units (halves to even), digits with "-" when negative,
@@ -67,6 +69,7 @@ private:
     void AddWithAncestors(const TChukihyoRendoRec& item);
 
     TChukihyoRendoList list_;
+    bool readFailed_ = false;
 };
 
 // The value of the notes template setting that asks for the link rows.

@@ -42,7 +42,11 @@ void THojinZeiDataMake::MakeCostReport() {
     MakeResult = 1;
 }
 
-void THojinZeiDataMake::LoadNotesTemplate() { notesRead = OpenNotesTemplateRendo(notes); }
+// A notes table that could be read only in part is not written: the export fails instead.
+void THojinZeiDataMake::LoadNotesTemplate() {
+    notesRead = OpenNotesTemplateRendo(notes);
+    if (notesRead && notes.ReadFailed()) throw EDataExportError("決算書の集計処理に失敗しました。", 1, "");
+}
 
 int THojinZeiDataMake::MakeData(TXmlSaveDoc& doc) {
     MakeResult = 3;

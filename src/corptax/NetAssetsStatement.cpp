@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cstdio>
 #include <stdexcept>
 
@@ -41,22 +42,22 @@ THojinZeiHendouJiyuuItemValue& ChangeEntry(THojinZeiKabunusiSisanItemValue& colu
     return column.changes.back();
 }
 
-int WholeNumber(const std::string& text, const char* setting) {
+std::optional<int> WholeNumber(const std::string& text) {
     int value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
-        throw std::invalid_argument(std::string("'") + text + "' は整数ではありません。(" + setting + ")");
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
 // A meeting date kept as year (counted from 1988), month and day settings of group 決算書; empty when
-// the year is 0 or the three make no valid date.
+// the year is 0 or the three make no valid date (a blank or unreadable setting included).
 std::string MeetingDate(const char* yearCode, const char* monthCode, const char* dayCode) {
-    auto setting = [](const char* code) { return std::get<std::string>(GetAccReg("決算書", code, "文字", "0")); };
-    const int y = WholeNumber(setting(yearCode), yearCode);
-    const int m = WholeNumber(setting(monthCode), monthCode);
-    const int d = WholeNumber(setting(dayCode), dayCode);
-    if (y == 0) return {};
+    auto setting = [](const char* code) { return WholeNumber(std::get<std::string>(GetAccReg("決算書", code, "文字", "0"))); };
+    const auto year = setting(yearCode);
+    const auto month = setting(monthCode);
+    const auto day = setting(dayCode);
+    if (!year || !month || !day || *year == 0) return {};
+    const int y = *year, m = *month, d = *day;
     char six[32];
     std::snprintf(six, sizeof six, "%.2d%.2d%.2d", y, m, d);
     if (std::string(six).size() != 6) return {};
@@ -77,8 +78,8 @@ std::string NumberedName(const char* pattern, int number) {
 
 void THojinZeiDataMake::MakeNetAssetsStatement() {
     THojinZeiKabunusiSihonHendouKeisansyo set;
-    set.LoadKamokuList();
-    set.LoadJiyuuList();
+    // A statement made from partial lists would be wrong while looking right: the export fails instead.
+    if (!set.LoadKamokuList() || !set.LoadJiyuuList()) throw EDataExportError("決算書の集計処理に失敗しました。", 1, "");
     set.LoadAssignments();
     MakeNetAssets = set.SakuseiKubun;
     if (MakeNetAssets == 0) {

@@ -66,12 +66,29 @@ public:
     }
 
     // Entries ordered by key, compared as text without regard to letter case; entries with equal keys
-    // keep the order in which they were added.
+    // keep the order in which they were added. An item whose key would sort before the section it
+    // belongs to (a master number below the section's own digits) is ordered right after that section,
+    // so it is written inside it. An item's section is the one a level above it with the greatest key
+    // whose code part is not above the item's display code.
     THojinZeiItemList Sorted() const {
-        THojinZeiItemList sorted = entries_;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const THojinZeiItemValue& a, const THojinZeiItemValue& b) {
-            return FoldCase(a.ItemId) < FoldCase(b.ItemId);
-        });
+        std::vector<std::pair<std::string, const THojinZeiItemValue*>> keyed;
+        for (const auto& entry : entries_) {
+            std::string key = entry.ItemId;
+            if (entry.IsItem) {
+                const std::string code = entry.ItemId.substr(0, 4);
+                std::string section;
+                for (const auto& other : entries_)
+                    if (!other.IsItem && other.Level == entry.Level - 1 && other.ItemId.substr(0, 4) <= code &&
+                        other.ItemId > section)
+                        section = other.ItemId;
+                if (!section.empty() && FoldCase(key) < FoldCase(section)) key = section + key;
+            }
+            keyed.emplace_back(key, &entry);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return FoldCase(a.first) < FoldCase(b.first); });
+        THojinZeiItemList sorted;
+        for (const auto& [key, entry] : keyed) sorted.push_back(*entry);
         return sorted;
     }
 
@@ -153,7 +170,8 @@ THojinZeiItemList MakeBalanceSheet(std::vector<TStatementRow*>& rows, Layout lay
         else if (In(c, 2300, 2370)) w.Item(r, 2, negate);
         else if (c == 2380) w.SectionFromRow("2300001", 1, "ReservesUnderTheSpecialLaws2", r.name, r);
         else if (c == 2800) w.SectionFromValue("2100000", 0, "Liabilities", "負債の部", {});
-        else if (c == 3280 || c == 3380 || c == 3480 || c == 3580) w.Item(r, 1, negate, StripBrackets(r.name));
+        else if (c == 3280 || c == 3380 || c == 3480 || c == 3580)
+            w.Item(r, 1, false, StripBrackets(r.name)); // a total keeps its own sign, whatever its last member
         else if (c == 3800) w.SectionFromValue("3100000", 0, "NetAssets", "純資産の部", {});
         else if (layout == Layout::Corporation) {
             static const int netAssets[] = {3100, 3150, 3200, 3220, 3300, 3320, 3340, 3360, 3370, 3400, 3500, 3600};

@@ -15,7 +15,7 @@ namespace {
 class TRows {
 public:
     TStatementRow& Total(const std::string& code, const std::string& name, int64_t yen) {
-        return Add({code, code, name, 0, 0, Currency::FromYen(yen)});
+        return Add({code, code, name, 0, 0, Currency::FromYen(yen), {}});
     }
     TStatementRow& Account(const std::string& code, int mstrec, const std::string& name, int taishaku,
                            int64_t yen) {
@@ -76,6 +76,32 @@ TEST(StatementItems, BalanceSheetSignsSectionsAndOrder) {
     const auto medical = MakeBalanceSheet(rows.Order(), TStatementLayout::Medical);
     EXPECT_NE(Describe(medical).find("1 Item 謎の科目=70"), std::string::npos);
     EXPECT_TRUE(MakeBalanceSheet(rows.Order(), TStatementLayout::Other).empty());
+}
+
+TEST(StatementItems, ItemsWithSmallMasterNumbersStayInsideTheirSection) {
+    TRows rows;
+    rows.Account("1100", 15, "現金", 1, 100);
+    rows.Total("1390", "流動資産合計", 300);
+    rows.Account("1450", 5, "建物", 1, 200);     // key 14500005 sorts after its section 1400002
+    rows.Account("1150", 3, "売掛金", 1, 200);   // key 11500003 sorts after its section anyway
+    rows.Account("1100", 2, "小口現金", 1, 5);   // key 11000002 < section 1100001
+    rows.Total("1580", "有形固定資産合計", 200);
+    rows.Total("1790", "固定資産合計", 200);
+    rows.Total("1900", "資産合計", 500);
+    rows.Total("3480", "【株主資本合計】", 1000); // the total's own sign, even with a treasury-stock member last
+    rows.Order().back()->taishaku = 4;
+    rows.Total("3800", "純資産合計", 1000);
+    const auto list = MakeBalanceSheet(rows.Order(), TStatementLayout::Corporation);
+    EXPECT_EQ(Describe(list), "0 Assets 資産の部=\n"
+                              "1 CurrentAssets 流動資産=300\n"
+                              "2 Item 小口現金=5\n"
+                              "2 Item 現金=100\n"
+                              "2 Item 売掛金=200\n"
+                              "1 NoncurrentAssets 固定資産=200\n"
+                              "2 PropertyPlantAndEquipment 有形固定資産=200\n"
+                              "3 Item 建物=200\n"
+                              "0 NetAssets 純資産の部=\n"
+                              "1 Item 株主資本合計=1000\n");
 }
 
 TEST(StatementItems, IncomeTaxesAndNegatedRows) {
