@@ -4,7 +4,11 @@
 #include "db/FbServices.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -219,6 +223,65 @@ int TDM::CheckDataDamage(const std::string& host, const std::string& folder, boo
     }
     if (!dataDamageCheck) return 1;
     return dataDamageCheck(host, folder, silent);
+}
+
+bool TDM::ServerFileOperation(const std::string& mode, const std::string& path1, const std::string& path2) {
+    std::string m = mode;
+    for (auto& c : m)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const bool fileMode = m == "FEXIST" || m == "FCOPY" || m == "FDEL";
+    const bool dirMode = m == "DEXIST" || m == "MKDIR" || m == "RMDIR";
+    if ((!fileMode && !dirMode) || IsBlank(path1) || (m == "FCOPY" && IsBlank(path2))) return false;
+    TFbTransaction& tr = IBTransactionDEF;
+    try {
+        return InTransaction(tr, [&] {
+            TFbQuery q(tr);
+            if (fileMode) {
+                q.SetSQL("SELECT WBOOL FROM FILEOPERATION(:MODE,:FILEPATH1,:FILEPATH2)");
+                q.ParamByName("FILEPATH2").SetString(path2);
+            } else {
+                q.SetSQL("SELECT WBOOL FROM DIRECTORYTEST(:MODE,:FILEPATH1)");
+            }
+            q.ParamByName("MODE").SetString(m);
+            q.ParamByName("FILEPATH1").SetString(path1);
+            q.Open();
+            return !q.Eof() && q.FieldByName("WBOOL").AsInteger() == 1;
+        });
+    } catch (const std::exception& e) {
+        ReportFbError(e, "TDM.ServerFileOperation", "サーバーへのファイル操作(" + m + ")に失敗しました。", true);
+        return false;
+    }
+}
+
+bool TDM::DExist(const std::string& path) {
+    return IsLocalInstallation() ? DirectoryExists(path) : ServerFileOperation("DEXIST", path);
+}
+bool TDM::MkDir(const std::string& path) {
+    return IsLocalInstallation() ? ForceDirectories(path) : ServerFileOperation("MKDIR", path);
+}
+bool TDM::RmDir(const std::string& path) {
+    return IsLocalInstallation() ? ::rmdir(path.c_str()) == 0 : ServerFileOperation("RMDIR", path);
+}
+bool TDM::FExist(const std::string& path) {
+    return IsLocalInstallation() ? FileExists(path) : ServerFileOperation("FEXIST", path);
+}
+bool TDM::FDel(const std::string& path) {
+    return IsLocalInstallation() ? ::unlink(path.c_str()) == 0 : ServerFileOperation("FDEL", path);
+}
+bool TDM::FCopy(const std::string& from, const std::string& to) {
+    if (!IsLocalInstallation()) return ServerFileOperation("FCOPY", from, to);
+    std::string bytes;
+    if (!FileExists(from) || !ReadWholeFile(from, bytes)) return false;
+    try {
+        WriteFileAtomic(to, bytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+bool TDM::FMove(const std::string& from, const std::string& to) {
+    if (IsLocalInstallation()) return ::rename(from.c_str(), to.c_str()) == 0;
+    return FCopy(from, to) && FDel(from);
 }
 
 TFbTransaction& TDM::TransactionOf(const std::string& dbName, bool snapshot) {

@@ -52,6 +52,18 @@ public:
     bool ValidateAccDat(int protocol, const std::string& host, const std::string& path);
     int CheckDataDamage(const std::string& host, const std::string& folder, bool always, bool silent);
 
+    // A file operation the database server performs ("FEXIST", "FCOPY", "FDEL", "DEXIST", "MKDIR",
+    // "RMDIR"); true when the server reports success. Needs the server's file procedures.
+    bool ServerFileOperation(const std::string& mode, const std::string& path1, const std::string& path2 = {});
+    // Directory and file operations: done here for a local installation, by the server otherwise.
+    bool DExist(const std::string& path);
+    bool MkDir(const std::string& path);
+    bool RmDir(const std::string& path);
+    bool FExist(const std::string& path);
+    bool FDel(const std::string& path);
+    bool FCopy(const std::string& from, const std::string& to);
+    bool FMove(const std::string& from, const std::string& to);
+
     // Routines the application registers: the data-damage check and the processing launcher.
     std::function<int(const std::string& host, const std::string& folder, bool silent)> dataDamageCheck;
     std::function<void(const std::string& name, int mode, const std::string& params)> syoriLauncher;

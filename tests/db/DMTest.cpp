@@ -9,7 +9,10 @@
 #include "support/FbTestServer.h"
 #include "support/TempTree.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace shosei {
 namespace {
@@ -162,6 +165,57 @@ TEST_F(DMTest, SettingsRowsAreCreatedWithTheirDefaultsAndKeepTheirType) {
     q.Open();
     EXPECT_EQ(q.FieldByName("ATYPE").AsString(), "整数");
     tr.Commit();
+    EXPECT_TRUE(recorder->Boxes().empty());
+}
+
+TEST_F(DMTest, LockedDatabaseIsReportedNotCrashed) {
+    // Another process holds the data set open with its own embedded engine: this one can't open it.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TFbDatabase holder;
+        holder.DatabaseName = tree.Sub("data1/qvacc.fdb");
+        holder.Params = {"user_name=ORVEN", "lc_ctype=SJIS_0208"};
+        char ok = 0;
+        try {
+            holder.Open();
+            ok = 1;
+        } catch (...) {
+        }
+        [[maybe_unused]] ssize_t w = ::write(ready[1], &ok, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+    DestroyDM(); // the module of this process must not hold the file either
+    CreateDM();
+    EXPECT_FALSE(DM().fnAccDatConnected("", tree.Sub("data1"), false));
+    ASSERT_FALSE(recorder->Boxes().empty());
+    EXPECT_TRUE(recorder->Boxes()[0].text.starts_with("ユーザーデータベースの接続処理に失敗しました。\r")) << recorder->Boxes()[0].text;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(DM().fnAccDatConnected("", tree.Sub("data1"), false)); // free again
+}
+
+TEST_F(DMTest, LocalFileOperationsAndRefusedServerModes) {
+    const std::string dir = tree.Sub("ops/a/b");
+    EXPECT_TRUE(DM().MkDir(dir));
+    EXPECT_TRUE(DM().DExist(dir));
+    tree.Write("ops/f.txt", "x");
+    EXPECT_TRUE(DM().FCopy(tree.Sub("ops/f.txt"), tree.Sub("ops/a/g.txt")));
+    EXPECT_EQ(tree.Read("ops/a/g.txt"), "x");
+    EXPECT_TRUE(DM().FMove(tree.Sub("ops/a/g.txt"), tree.Sub("ops/a/b/h.txt")));
+    EXPECT_FALSE(DM().FExist(tree.Sub("ops/a/g.txt")));
+    EXPECT_TRUE(DM().FDel(tree.Sub("ops/a/b/h.txt")));
+    EXPECT_TRUE(DM().RmDir(dir));
+    EXPECT_FALSE(DM().DExist(dir));
+    // Unknown modes and blank paths never reach the server.
+    EXPECT_FALSE(DM().ServerFileOperation("FORMAT", "/x"));
+    EXPECT_FALSE(DM().ServerFileOperation("FCOPY", "/x", " "));
+    EXPECT_FALSE(DM().ServerFileOperation("fexist", ""));
     EXPECT_TRUE(recorder->Boxes().empty());
 }
 
