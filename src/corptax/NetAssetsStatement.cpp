@@ -68,6 +68,29 @@ std::string MeetingDate(const char* yearCode, const char* monthCode, const char*
     return text;
 }
 
+// Runs `work` in the user-database transaction, starting it when it is not active; a transaction started
+// here is committed on the way out, also after a failure (the statements only read).
+template <typename Work>
+void CommitOnTheWayOut(TFbTransaction& tr, Work&& work) {
+    const bool started = !tr.InTransaction();
+    if (started) tr.StartTransaction();
+    auto finish = [&] {
+        if (!started || !tr.InTransaction()) return;
+        try {
+            tr.Commit();
+        } catch (const std::exception&) {
+            tr.RollbackQuietly();
+        }
+    };
+    try {
+        work();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
 std::string NumberedName(const char* pattern, int number) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, number);
@@ -88,9 +111,7 @@ void THojinZeiDataMake::MakeNetAssetsStatement() {
     }
 
     TFbTransaction& tr = DM().IBTransactionDAT;
-    const bool started = !tr.InTransaction();
-    if (started) tr.StartTransaction();
-    try {
+    CommitOnTheWayOut(tr, [&] {
         netAssetColumns.clear();
         std::vector<int> counters(std::size(kNetAssetCodes), 1);
         netIncomeColumns_.clear();
@@ -101,18 +122,7 @@ void THojinZeiDataMake::MakeNetAssetsStatement() {
             AddNetAssetsRow(*row, counter, set);
             ++counter;
         }
-        if (started) tr.Commit();
-    } catch (...) {
-        // A transaction started here is committed on the way out, also after a failure.
-        if (started && tr.InTransaction()) {
-            try {
-                tr.Commit();
-            } catch (const std::exception&) {
-                tr.RollbackQuietly();
-            }
-        }
-        throw;
-    }
+    });
 
     MakeResult = 1;
     for (const auto& column : netAssetColumns) {
@@ -213,10 +223,7 @@ void THojinZeiDataMake::AddChanges(THojinZeiKabunusiSisanItemValue& column, int 
 }
 
 void THojinZeiDataMake::MakeAppropriationStatement() {
-    TFbTransaction& tr = DM().IBTransactionDAT;
-    const bool started = !tr.InTransaction();
-    if (started) tr.StartTransaction();
-    try {
+    CommitOnTheWayOut(DM().IBTransactionDAT, [&] {
         auto text = [](const std::string& name, const char* def) {
             return std::get<std::string>(GetSisetReg("", "施設別決算書", name, "文字", std::string(def)));
         };
@@ -274,17 +281,7 @@ void THojinZeiDataMake::MakeAppropriationStatement() {
         a.auditorsDate = MeetingDate("監査年", "監査月", "監査日");
         a.auditors[0] = {titles[2], officer("監査１")};
         a.auditors[1] = {titles[2], officer("監査２")};
-        if (started) tr.Commit();
-    } catch (...) {
-        if (started && tr.InTransaction()) {
-            try {
-                tr.Commit();
-            } catch (const std::exception&) {
-                tr.RollbackQuietly();
-            }
-        }
-        throw;
-    }
+    });
     MakeResult = 1;
 }
 
