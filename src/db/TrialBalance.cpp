@@ -47,7 +47,9 @@ int Lookup(const std::map<std::string, int, std::less<>>& rows, std::string_view
     return it == rows.end() ? 0 : it->second;
 }
 
-bool MedicalData() { return DM().IsIryouHoujinData(); }
+bool MedicalData() {
+    return DM().IsIryouHoujinData();
+}
 
 // Column names of the procedure's period columns, made once.
 struct TPeriodColumns {
@@ -70,10 +72,16 @@ const TPeriodColumns& PeriodColumns() {
 
 } // namespace
 
-int GetBalanceRowCount() { return MedicalData() ? kMedicalRowCount : kGeneralRowCount; }
+int GetBalanceRowCount() {
+    return MedicalData() ? kMedicalRowCount : kGeneralRowCount;
+}
 
-int GetGeneralTotalRowIndex(std::string_view kgroup) { return Lookup(GeneralRows(), kgroup); }
-int GetMedicalTotalRowIndex(std::string_view kgroup) { return Lookup(MedicalRows(), kgroup); }
+int GetGeneralTotalRowIndex(std::string_view kgroup) {
+    return Lookup(GeneralRows(), kgroup);
+}
+int GetMedicalTotalRowIndex(std::string_view kgroup) {
+    return Lookup(MedicalRows(), kgroup);
+}
 int GetTotalRowIndex(std::string_view kgroup) {
     return MedicalData() ? GetMedicalTotalRowIndex(kgroup) : GetGeneralTotalRowIndex(kgroup);
 }
@@ -92,8 +100,8 @@ std::optional<int> LoadTrialBalance(std::vector<TBALANCE>& rows, int lastRow, st
     return LoadTrialBalanceGeneral(rows, lastRow, order, tax, lastOrder);
 }
 
-void CalcBalanceTotals(std::vector<TBALANCE>& rows, int lastRow, int startFlag, int jigyouMask, int fromPeriod,
-                       int toPeriod, int rangeKind) {
+void CalcBalanceTotals(std::vector<TBALANCE>& rows, int lastRow, int startFlag, int jigyouMask,
+                       int fromPeriod, int toPeriod, int rangeKind) {
     if (MedicalData())
         CalcBalanceTotalsMedical(rows, lastRow, startFlag, jigyouMask, fromPeriod, toPeriod, rangeKind);
     else
@@ -139,14 +147,14 @@ Currency CompositionRatio(Currency value, Currency base) {
 }
 
 void ApplyRangeKind(int& fromPeriod, int& toPeriod, int rangeKind) {
-    switch (rangeKind) {
-    case 1: fromPeriod = 1, toPeriod = 4; break;
-    case 2: fromPeriod = 5, toPeriod = 8; break;
-    case 3: fromPeriod = 9, toPeriod = 12; break;
-    case 4: fromPeriod = 13, toPeriod = 16; break;
-    case 5: fromPeriod = 1, toPeriod = 8; break;
-    case 6: fromPeriod = 9, toPeriod = 16; break;
-    default: break;
+    // Periods of the range kinds 1..6: each quarter with its adjustment period, and the two half-years.
+    struct TRange {
+        int from, to;
+    };
+    constexpr TRange kRanges[] = {{1, 4}, {5, 8}, {9, 12}, {13, 16}, {1, 8}, {9, 16}};
+    if (rangeKind >= 1 && rangeKind <= 6) {
+        fromPeriod = kRanges[rangeKind - 1].from;
+        toPeriod = kRanges[rangeKind - 1].to;
     }
     if (rangeKind == 0 && fromPeriod < 1) {
         char text[128];
@@ -160,24 +168,31 @@ bool ZeroProfitStart(int rangeKind, int fromPeriod) {
     case 2:
     case 3:
     case 4:
-    case 6: return true;
+    case 6:
+        return true;
     case 7: {
         const int kaisiNo = AccInfo().kaisiNo;
         return (kaisiNo == 1 && fromPeriod > 1) || (kaisiNo != 1 && kaisiNo < fromPeriod);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
-bool DebitNatured(int taishaku) { return taishaku == 1 || taishaku == 4; }
+bool DebitNatured(int taishaku) {
+    return taishaku == 1 || taishaku == 4;
+}
 
 int MemberSign(int taishaku) {
     switch (taishaku) {
     case 1:
-    case 3: return 1;
+    case 3:
+        return 1;
     case 2:
-    case 4: return -1;
-    default: return 0;
+    case 4:
+        return -1;
+    default:
+        return 0;
     }
 }
 
@@ -214,7 +229,9 @@ void ComputeItemRange(TBALANCE& row, int startFlag, int fromPeriod, int toPeriod
     }
 }
 
-void CloseItem(TBALANCE& row) { row.closing = row.start + Net(row.TAISHAKU, row.debitSum, row.creditSum); }
+void CloseItem(TBALANCE& row) {
+    row.closing = row.start + Net(row.TAISHAKU, row.debitSum, row.creditSum);
+}
 
 void RunBalances(TBALANCE& row, int firstPeriod) {
     for (int p = firstPeriod; p <= kPeriodCount; ++p) {

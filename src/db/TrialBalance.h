@@ -70,13 +70,13 @@ struct TBALANCE {
     TPeriodAmounts balance;
 
     // --- computed over the requested range ---
-    int memberCount = 0;  // items accumulated into this total
-    Currency start;       // balance at the start of the range
-    Currency debitSum;    // debits over the range
-    Currency creditSum;   // credits over the range
-    Currency closing;     // balance at the end of the range: the figure the statements show
-    Currency ratio;       // composition ratio in percent, one decimal (12.3 % is 12.3)
-    Currency comparison;  // previous-year figure for the same range
+    int memberCount = 0; // items accumulated into this total
+    Currency start;      // balance at the start of the range
+    Currency debitSum;   // debits over the range
+    Currency creditSum;  // credits over the range
+    Currency closing;    // balance at the end of the range: the figure the statements show
+    Currency ratio;      // composition ratio in percent, one decimal (12.3 % is 12.3)
+    Currency comparison; // previous-year figure for the same range
 };
 
 // One entry of the order table: the sort key (Shift_JIS bytes) and the row it names.
@@ -130,17 +130,18 @@ void InitBalanceRows(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSOR
 // lastRow and lastOrder must lie inside the tables (std::out_of_range otherwise).
 std::optional<int> LoadTrialBalance(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order,
                                     int jigyouMask, int tax, int lastOrder);
-std::optional<int> LoadTrialBalanceGeneral(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order,
-                                           int tax, int lastOrder);
-std::optional<int> LoadTrialBalanceMedical(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order,
-                                           int jigyouMask, int tax, int lastOrder);
+std::optional<int> LoadTrialBalanceGeneral(std::vector<TBALANCE>& rows, int lastRow,
+                                           std::vector<TQSORT>& order, int tax, int lastOrder);
+std::optional<int> LoadTrialBalanceMedical(std::vector<TBALANCE>& rows, int lastRow,
+                                           std::vector<TQSORT>& order, int jigyouMask, int tax,
+                                           int lastOrder);
 
 // Computes rows 0..lastRow for the periods from..to (1-based) under a range kind: 1 periods 1-4,
 // 2 5-8, 3 9-12, 4 13-16, 5 1-8, 6 9-16, any other kind the given periods (the data link uses 7).
 // startFlag 1 starts the items at 0 instead of their opening balance. Database failures while naming
 // the profit rows are reported and propagate (EFbError); an amount overflow propagates.
-void CalcBalanceTotals(std::vector<TBALANCE>& rows, int lastRow, int startFlag, int jigyouMask, int fromPeriod,
-                       int toPeriod, int rangeKind);
+void CalcBalanceTotals(std::vector<TBALANCE>& rows, int lastRow, int startFlag, int jigyouMask,
+                       int fromPeriod, int toPeriod, int rangeKind);
 void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int startFlag, int fromPeriod,
                               int toPeriod, int rangeKind);
 void CalcBalanceTotalsMedical(std::vector<TBALANCE>& rows, int lastRow, int startFlag, int jigyouMask,

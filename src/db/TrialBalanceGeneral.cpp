@@ -36,14 +36,15 @@ struct TTotalRange {
     const char* code;
 };
 constexpr TTotalRange kTotalRanges[] = {
-    {"1000", "1120"}, {"1120", "1180"}, {"1180", "1280"}, {"1280", "1380"}, {"1380", "1390"}, {"1390", "1580"},
-    {"1580", "1680"}, {"1680", "1780"}, {"1780", "1790"}, {"1790", "1880"}, {"1880", "1900"}, {"1900", "2180"},
-    {"2180", "2280"}, {"2280", "2380"}, {"2380", "2800"}, {"2800", "3180"}, {"3180", "3210"}, {"3210", "3270"},
-    {"3270", "3280"}, {"3280", "3310"}, {"3310", "3330"}, {"3380", "3480"}, {"3480", "3580"}, {"3580", "3680"},
-    {"3680", "3800"}, {"3800", "3900"}, {"3900", "4800"}, {"4800", "5250"}, {"5250", "5400"}, {"5400", "5580"},
-    {"5580", "5680"}, {"5680", "5688"}, {"5688", "5780"}, {"5780", "5830"}, {"5800", "5900"}, {"5900", "6180"},
-    {"6180", "6200"}, {"6200", "7180"}, {"7180", "7280"}, {"7280", "7300"}, {"7300", "8180"}, {"8180", "8280"},
-    {"8280", "8290"}, {"8290", "8400"},
+    {"1000", "1120"}, {"1120", "1180"}, {"1180", "1280"}, {"1280", "1380"}, {"1380", "1390"},
+    {"1390", "1580"}, {"1580", "1680"}, {"1680", "1780"}, {"1780", "1790"}, {"1790", "1880"},
+    {"1880", "1900"}, {"1900", "2180"}, {"2180", "2280"}, {"2280", "2380"}, {"2380", "2800"},
+    {"2800", "3180"}, {"3180", "3210"}, {"3210", "3270"}, {"3270", "3280"}, {"3280", "3310"},
+    {"3310", "3330"}, {"3380", "3480"}, {"3480", "3580"}, {"3580", "3680"}, {"3680", "3800"},
+    {"3800", "3900"}, {"3900", "4800"}, {"4800", "5250"}, {"5250", "5400"}, {"5400", "5580"},
+    {"5580", "5680"}, {"5680", "5688"}, {"5688", "5780"}, {"5780", "5830"}, {"5800", "5900"},
+    {"5900", "6180"}, {"6180", "6200"}, {"6200", "7180"}, {"7180", "7280"}, {"7280", "7300"},
+    {"7300", "8180"}, {"8180", "8280"}, {"8280", "8290"}, {"8290", "8400"},
 };
 
 // The totals whose start a mid-year start rebuilds from the fiscal openings, in code order.
@@ -56,18 +57,21 @@ struct TSectionKey {
     const char* key;
 };
 constexpr TSectionKey kSectionKeys[] = {
-    {"1390", "110/"}, {"1790", "140-"}, {"1580", "140/"}, {"1680", "160/"}, {"1780", "170/"}, {"1880", "180/"},
-    {"2180", "210/"}, {"2280", "220/"}, {"2380", "230/"}, {"3480", "310/"}, {"3280", "320/"}, {"3270", "322/"},
-    {"3380", "330/"}, {"3330", "332/"}, {"3580", "350/"}, {"3680", "360/"}, {"4800", "410/"}, {"5400", "510/"},
-    {"6180", "610/"}, {"7180", "710/"}, {"7280", "720/"}, {"8180", "810/"}, {"8280", "820/"}, {"5580", "551/"},
-    {"5680", "560/"}, {"5688", "565/"}, {"5780", "570/"},
+    {"1390", "110/"}, {"1790", "140-"}, {"1580", "140/"}, {"1680", "160/"}, {"1780", "170/"},
+    {"1880", "180/"}, {"2180", "210/"}, {"2280", "220/"}, {"2380", "230/"}, {"3480", "310/"},
+    {"3280", "320/"}, {"3270", "322/"}, {"3380", "330/"}, {"3330", "332/"}, {"3580", "350/"},
+    {"3680", "360/"}, {"4800", "410/"}, {"5400", "510/"}, {"6180", "610/"}, {"7180", "710/"},
+    {"7280", "720/"}, {"8180", "810/"}, {"8280", "820/"}, {"5580", "551/"}, {"5680", "560/"},
+    {"5688", "565/"}, {"5780", "570/"},
 };
 
 // The five figures a statement formula works on.
 struct TFigures {
     Currency start, debit, credit, closing, comparison;
 };
-TFigures Of(const TBALANCE& row) { return {row.start, row.debitSum, row.creditSum, row.closing, row.comparison}; }
+TFigures Of(const TBALANCE& row) {
+    return {row.start, row.debitSum, row.creditSum, row.closing, row.comparison};
+}
 TFigures operator+(const TFigures& a, const TFigures& b) {
     return {a.start + b.start, a.debit + b.debit, a.credit + b.credit, a.closing + b.closing,
             a.comparison + b.comparison};
@@ -115,7 +119,8 @@ public:
 private:
     TBALANCE& Row(int index) {
         if (index < 0 || index > lastRow_ || index > lastOrder_)
-            throw ETrialBalanceOverflow(Overflow(std::min(lastRow_, lastOrder_) - kGeneralFirstAccountRow + 1));
+            throw ETrialBalanceOverflow(
+                Overflow(std::min(lastRow_, lastOrder_) - kGeneralFirstAccountRow + 1));
         return rows_[static_cast<size_t>(index)];
     }
     TBALANCE& Total(const char* code) { return Row(GetGeneralTotalRowIndex(code)); }
@@ -136,7 +141,8 @@ private:
             row.KNAME = q.FieldByName("PLUSNAME").AsString();
             if (q.FieldByName("KESSAN_USE").AsInteger() == 1) {
                 const std::string text = q.FieldByName("KESSAN_TEXT").AsString();
-                if (OneOf(index, {5, 9, 10, 12, 13, 14, 23, 24, 25, 28, 30, 31, 32, 33, 37, 39, 40, 42, 43, 46}))
+                if (OneOf(index,
+                          {5, 9, 10, 12, 13, 14, 23, 24, 25, 28, 30, 31, 32, 33, 37, 39, 40, 42, 43, 46}))
                     row.KNAME = "【" + text + "】";
                 else if (OneOf(index, {6, 7, 8}))
                     row.KNAME = "（" + text + "）";
@@ -296,8 +302,8 @@ private:
 
 } // namespace
 
-std::optional<int> LoadTrialBalanceGeneral(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order,
-                                           int tax, int lastOrder) {
+std::optional<int> LoadTrialBalanceGeneral(std::vector<TBALANCE>& rows, int lastRow,
+                                           std::vector<TQSORT>& order, int tax, int lastOrder) {
     if (lastRow >= static_cast<int>(rows.size()) || lastOrder >= static_cast<int>(order.size()))
         throw std::out_of_range("LoadTrialBalance: table index");
     TFbTransaction& tr = DM().IBTransactionDATSS;
@@ -416,7 +422,8 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
     Put(total("3280"), figures("3210") + figures("3270"));
     if (houjin) {
         const TFigures rest = figures("2800") + figures("3180") + figures("3280") + figures("3310") +
-                              figures("3330") + figures("3480") + figures("3580") + figures("3680") + otherKuri;
+                              figures("3330") + figures("3480") + figures("3580") + figures("3680") +
+                              otherKuri;
         const TFigures assets = figures("1900");
         kuri.start = assets.start - rest.start;
         kuri.closing = assets.closing - rest.closing;
@@ -433,7 +440,8 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
         Put(total("3800"), figures("3180") + figures("3280") + figures("3380") + figures("3480"));
     }
     Put(total("3900"), figures("2800") + figures("3800"));
-    Put(total("5880"), figures("5580") + figures("5680") + figures("5780") + figures("5830") + figures("5688"));
+    Put(total("5880"),
+        figures("5580") + figures("5680") + figures("5780") + figures("5830") + figures("5688"));
     Put(total("5400"), figures("5400") + figures("5250") + figures("5880"));
     Put(total("5250"), figures("5880"));
     PutProfit(total("5900"), figures("4800") - figures("5400"));
@@ -525,10 +533,10 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
                 if (sign < 0) otherKuriStart -= row.start;
             }
             total("3280").start = total("3210").start + total("3270").start;
-            kuri.start = total("1900").start -
-                         (total("2800").start + total("3180").start + total("3280").start + total("3310").start +
-                          total("3330").start + total("3480").start + total("3580").start + total("3680").start +
-                          otherKuriStart);
+            kuri.start =
+                total("1900").start - (total("2800").start + total("3180").start + total("3280").start +
+                                       total("3310").start + total("3330").start + total("3480").start +
+                                       total("3580").start + total("3680").start + otherKuriStart);
             total("3330").start += kuri.start + otherKuriStart;
             total("3380").start = total("3310").start + total("3330").start;
             total("3480").start += total("3180").start + total("3280").start + total("3380").start;

@@ -57,7 +57,9 @@ std::string Overflow(int capacity) {
 struct TFigures {
     Currency start, debit, credit, closing;
 };
-TFigures Of(const TBALANCE& row) { return {row.start, row.debitSum, row.creditSum, row.closing}; }
+TFigures Of(const TBALANCE& row) {
+    return {row.start, row.debitSum, row.creditSum, row.closing};
+}
 TFigures operator+(const TFigures& a, const TFigures& b) {
     return {a.start + b.start, a.debit + b.debit, a.credit + b.credit, a.closing + b.closing};
 }
@@ -94,7 +96,8 @@ public:
 private:
     TBALANCE& Row(int index) {
         if (index < 0 || index > lastRow_ || index > lastOrder_)
-            throw ETrialBalanceOverflow(Overflow(std::min(lastRow_, lastOrder_) - kMedicalFirstAccountRow + 1));
+            throw ETrialBalanceOverflow(
+                Overflow(std::min(lastRow_, lastOrder_) - kMedicalFirstAccountRow + 1));
         return rows_[static_cast<size_t>(index)];
     }
     void SetOrder(int index, const std::string& key) {
@@ -121,7 +124,8 @@ private:
             if (keskubun == 0 || keskubun == kStatementKind) {
                 row.BSPL = kgroup < "4000" ? "B" : "P";
                 SetOrder(index, ToCp932(kgroup));
-                if (kgroup != "4180") row.KNAME = ReplaceAll(ReplaceAll(row.KNAME, "医業", "事業"), "臨時", "特別");
+                if (kgroup != "4180")
+                    row.KNAME = ReplaceAll(ReplaceAll(row.KNAME, "医業", "事業"), "臨時", "特別");
                 if (kgroup == "4480") row.KNAME = "その他事業収益合計";
             }
             if (kgroup == "3180" && kikin) {
@@ -219,9 +223,11 @@ void RenameBySign(TFbQuery& q, TBALANCE& row, int jigyouMask) {
 
 } // namespace
 
-std::optional<int> LoadTrialBalanceMedical(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order,
+std::optional<int> LoadTrialBalanceMedical(std::vector<TBALANCE>& rows, int lastRow,
+                                           std::vector<TQSORT>& order,
                                            int /*jigyouMask: the facility comparison always loads the whole
-                                                  corporation*/,
+                                                  corporation*/
+                                           ,
                                            int tax, int lastOrder) {
     if (lastRow >= static_cast<int>(rows.size()) || lastOrder >= static_cast<int>(order.size()))
         throw std::out_of_range("LoadTrialBalance: table index");
@@ -263,7 +269,9 @@ void CalcBalanceTotalsMedical(std::vector<TBALANCE>& rows, int lastRow, int star
     const bool byGroupM3 = jigyouMask == 2 || jigyouMask == 4;
     if (!byGroupM3 && !OneOf(jigyouMask, {0, 1, 8, 16, 255}))
         MessageDlg("事業区分の設定が必要です。", TMsgDlgType::Error, {TMsgDlgBtn::OK});
-    auto key = [byGroupM3](const TBALANCE& r) -> const std::string& { return byGroupM3 ? r.GROUPM3 : r.GROUPM1; };
+    auto key = [byGroupM3](const TBALANCE& r) -> const std::string& {
+        return byGroupM3 ? r.GROUPM3 : r.GROUPM1;
+    };
 
     ApplyRangeKind(fromPeriod, toPeriod, rangeKind);
     // A shortened fiscal year always takes in the year-end adjustment.
@@ -363,8 +371,9 @@ void CalcBalanceTotalsMedical(std::vector<TBALANCE>& rows, int lastRow, int star
 
     // Names by sign, and composition ratios.
     TFbQuery q(DM().IBTransactionDAT);
-    q.SetSQL("SELECT PLUSNAME,MINUSNAME,MODIFY FROM ACCTOTALNAME WHERE (BIN_AND( MB_JIGYOU,:JIGYOU)=:JIGYOU ) "
-             "AND (KGROUP=:KGROUP)");
+    q.SetSQL(
+        "SELECT PLUSNAME,MINUSNAME,MODIFY FROM ACCTOTALNAME WHERE (BIN_AND( MB_JIGYOU,:JIGYOU)=:JIGYOU ) "
+        "AND (KGROUP=:KGROUP)");
     const Currency assets = row(11).closing;
     const Currency equity = row(24).closing;
     const Currency revenue = row(32).closing;
