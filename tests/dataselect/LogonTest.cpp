@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "support/TempTree.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -139,6 +140,38 @@ TEST_F(LogonTest, ServerKindsNeedAValidHostAndFolder) {
     ini.Save(0600);
     EXPECT_EQ(RunLogon(input), TLogonOutcome::StayOpen);
     EXPECT_EQ(LastBox(), "データサーバー上のデータパスが設定されていません。\r[サーバー設定]ボタンを押して正しい情報を入力して下さい。");
+}
+
+// The installation that "rendo init" makes: its settings file, system database and demo operator.
+TEST(LogonOnRendoInstallation, DemoOperatorLogsOnWithTheWrittenSettings) {
+    test::TempTree tree;
+    const std::string dir = tree.Sub("inst");
+    ASSERT_EQ(std::system(("'" SHOSEI_RENDO_PATH "' init '" + dir + "' >/dev/null").c_str()), 0);
+    const TAppSettings savedSettings = AppSettings();
+    const TAppInfoRec savedInfo = ProductInfo();
+    TAppSettings& s = AppSettings();
+    s.settingsFile = dir + "/appdata/Quorvis/QvAcc.ini";
+    s.logFolder = dir + "/appdata/Quorvis/log";
+    s.computerName = "PC-A";
+    ProductInfo().defaultDbUser = "ORVEN";
+    ProductInfo().defaultDbPassword = "tulvim";
+    SetMessageService(std::make_unique<TMessageRecorder>());
+    LoadStartupConnectionSettings();
+    EXPECT_EQ(s.systemFolder, dir + "/appdata/Quorvis/data");
+    CreateDM();
+    TLogonInput input;
+    input.code = "10";
+    input.password = "demo";
+    EXPECT_EQ(RunLogon(input), TLogonOutcome::Accepted);
+    EXPECT_EQ(s.opName, "デモ担当者");
+    input.password = "wrong";
+    EXPECT_EQ(RunLogon(input), TLogonOutcome::FocusCode);
+    DM().DeleteLogonInfo();
+    DestroyDM();
+    ResetFbErrorReporterForTest();
+    SetMessageService(nullptr);
+    AppSettings() = savedSettings;
+    ProductInfo() = savedInfo;
 }
 
 TEST(HostNames, OnlyNamesAndAddressesAreAccepted) {
