@@ -2,7 +2,6 @@
 
 #include "app/CommandLine.h"
 #include "app/Fonts.h"
-#include "platform/AppFolders.h"
 #include "app/SyoriRegistry.h"
 #include "app/controls/KikanPanel16.h"
 #include "app/controls/ProgressDialog.h"
@@ -10,10 +9,16 @@
 #include "core/Periods.h"
 #include "core/TextRoutines.h"
 #include "core/Version.h"
+#include "corptax/FinishStep.h"
 #include "corptax/HojinZeiDataExport.h"
+#include "corptax/LinkSettings.h"
+#include "corptax/ui/JiyuuSentakuDialog.h"
+#include "dataselect/DataVerify.h"
 #include "dataselect/ServerSettings.h"
 #include "dataselect/ui/LogonBox.h"
 #include "db/DM.h"
+#include "db/FbError.h"
+#include "platform/AppFolders.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/CallerChannel.h"
@@ -21,6 +26,7 @@
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -29,12 +35,14 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -70,6 +78,17 @@ const char* const kSystemRootFormat = "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(%s)直下�
 const char* const kSystemRootAdvice = "別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。";
 const char* const kCancelQuestion =
     "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r";
+
+// The equity-change statement page.
+const char* const kNoNameQuestion = "決算書の印刷名称は空白ですが使用できる勘定科目を設定しますか？";
+const char* const kNotAssigned = "の割り当てが行われていません。";
+const char* const kAssignAll = "全ての項目を割り当ててから[次へ]をｸﾘｯｸしてください。";
+constexpr int kGridRowHeight = 18;
+constexpr int kGridColumnWidth = 200;
+
+// The finish step.
+const char* const kFinishCaption = "連動データの作成中";
+const char* const kFinishInfo = "連動データの作成中です…";
 
 const char* const kSaveDialogTitle = "中間ﾌｧｲﾙの指定";
 const char* const kSaveDialogFilter = "中間ﾌｧｲﾙ (*.xml)|*.XML|すべてのﾌｧｲﾙ(*.*)|*.*";
@@ -143,6 +162,62 @@ QStringList NameFiltersOf(const QString& filter) {
     return filters;
 }
 
+// A grid of the equity-change statement page: two columns, the title row as its header, whole rows
+// selected, never edited in place; tall enough for the title row and `rows` item rows.
+QTableWidget* MakeKamokuGrid(QWidget* parent, const char* name, int left, int top, int rows) {
+    auto* grid = new QTableWidget(0, 2, parent);
+    grid->setObjectName(name);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->horizontalHeader()->setTextElideMode(Qt::ElideNone);
+    grid->horizontalHeader()->setFixedHeight(kGridRowHeight);
+    // The titles are long for their 200 pixels; a pixel less keeps them whole.
+    grid->horizontalHeader()->setFont(JapaneseUiFont(12));
+    grid->setColumnWidth(0, kGridColumnWidth);
+    grid->setColumnWidth(1, kGridColumnWidth);
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->setWordWrap(false);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int width =
+        2 * kGridColumnWidth + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    grid->setGeometry(left, top, width, 2 * grid->frameWidth() + (rows + 1) * kGridRowHeight);
+    return grid;
+}
+
+void SetGridRow(QTableWidget* grid, int row, const std::string& printName, const std::string& assigned) {
+    grid->setItem(row, 0, new QTableWidgetItem(Q(printName)));
+    grid->setItem(row, 1, new QTableWidgetItem(Q(assigned)));
+}
+
+// Gives the items that are still unassigned their default: the form name equal to the item's own name
+// (spaces ignored), else "do not assign".
+void AssignDefaults(std::vector<THojinZeiWariateItem>& items, const std::vector<std::string>& targets,
+                    int noneIndex, bool reasons) {
+    for (THojinZeiWariateItem& item : items) {
+        if (!RemoveAllSpaces(item.AssignName).empty()) continue;
+        item.AssignName = kWariateSinai;
+        item.AssignIndex = noneIndex;
+        std::string name = RemoveAllSpaces(item.PrintName);
+        // A net loss is entered under the form's net income.
+        if (reasons && (name == "当期純損失" || name == "当期純利益金額" || name == "当期純損失金額"))
+            name = "当期純利益";
+        for (size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i] != name) continue;
+            item.AssignName = targets[i];
+            item.AssignIndex = static_cast<int>(i);
+            break;
+        }
+    }
+}
+
 QFileDialog* NewSaveDialog(QWidget* owner) {
     auto* dialog = new QFileDialog(owner);
     dialog->setObjectName("SaveDialog1");
@@ -157,6 +232,8 @@ QFileDialog* NewSaveDialog(QWidget* owner) {
 } // namespace
 
 TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent) : QWidget(parent) {
+    // The library's dialogs reach back into the wizard through these hooks.
+    InstallSyoriHooks(VerifyData);
     BuildWindow();
     // The application's own end (a quit of the message loop) closes the window too; that is no close
     // by the user.
@@ -307,6 +384,62 @@ void TForm1::BuildPage9(QWidget* page) {
     SakuseiCheck9->setPalette(black);
     SakuseiCheck9->setGeometry(24, 16, 300, 20);
     connect(SakuseiCheck9, &QCheckBox::clicked, this, [this] { SakuseiCheck9Click(); });
+
+    Label1 =
+        MakeLabel(page, "Label1",
+                  Q("株主資本等変動計算書で使用する勘定科目と変動事由の割り当てを設定します。"), 24, 44, 625);
+    Label2 = MakeLabel(page, "Label2", Q("[勘定科目]"), 24, 68, 120);
+    KamokuList9a = MakeKamokuGrid(page, "KamokuList9a", 24, 86, 5);
+    Label3 = MakeLabel(page, "Label3", Q("[変動事由]"), 24, KamokuList9a->geometry().bottom() + 7, 120);
+    KamokuList9b = MakeKamokuGrid(page, "KamokuList9b", 24, Label3->geometry().bottom() + 2, 5);
+    for (QTableWidget* grid : {KamokuList9a, KamokuList9b}) {
+        connect(grid, &QTableWidget::cellDoubleClicked, this, [this, grid] { KamokuListDblClick(grid); });
+        grid->installEventFilter(this);
+    }
+
+    const int memoLeft = KamokuList9a->geometry().right() + 9;
+    Memo1 = MakeMemo(page, "Memo1", QRect(memoLeft, 86, 649 - memoLeft, 248), false);
+    QPalette blue = Memo1->palette();
+    blue.setColor(QPalette::Base, blue.color(QPalette::Window));
+    blue.setColor(QPalette::Disabled, QPalette::Base, blue.color(QPalette::Window));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        blue.setColor(group, QPalette::Text, Qt::blue);
+    Memo1->setPalette(blue);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    SetLines(Memo1, {Q("設定方法について:"), Q("①設定したい項目行でﾏｳｽをﾀﾞﾌﾞ"),
+                     Q("ﾙｸﾘｯｸすると「選択ﾀﾞｲｱﾛｸﾞ」が開"), Q("きます。"), Q("②「選択ﾀﾞｲｱﾛｸﾞ」のリストより"),
+                     Q("対象項目を選んでください。"), QString(), QString(), Q("設定した項目の削除について:"),
+                     Q("①削除したい項目行で[Delete]"), Q("ｷｰを押してください。")});
+
+    Label4 =
+        MakeLabel(page, "Label4",
+                  Q("勘定科目、変動事由が正しく割り当てられているか確認し、[次へ]をクリックしてください。"),
+                  24, 340, 625);
+
+    // The notice for medical-corporation data hides everything else on the page.
+    pnlHojinIryou = new QFrame(page);
+    pnlHojinIryou->setObjectName("pnlHojinIryou");
+    pnlHojinIryou->setGeometry(0, 0, 673, 385);
+    pnlHojinIryou->setAutoFillBackground(true);
+    auto noticeLabel = [&](const char* name, const char* text, int top, int pixels, const QColor& colour) {
+        QLabel* label = MakeLabel(pnlHojinIryou, name, Q(text), 24, top, 625);
+        QFont font = JapaneseUiFont(pixels);
+        font.setBold(true);
+        label->setFont(font);
+        label->setFixedHeight(pixels + 8);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        label->setPalette(palette);
+        return label;
+    };
+    noticeLabel("lblHojinIryou1", "※ 注意 ※", 96, 19, Qt::red);
+    noticeLabel("lblHojinIryou2",
+                "損益計算書の 「剰余金増加額」 または 「剰余金減少額」の 科目残高が発生して", 140, 16,
+                Qt::black);
+    noticeLabel("lblHojinIryou3", "いる場合は該当科目の連動は行われません。", 166, 16, Qt::black);
+    noticeLabel("lblHojinIryou4", "データ連動後に、「法人税の匠星」より残高を入力する必要があります。", 192,
+                16, Qt::black);
+    pnlHojinIryou->hide();
 }
 
 void TForm1::BuildPage4(QWidget* page) {
@@ -414,6 +547,7 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
 
     // The export object fixes the product registration and reads the installed version.
     Export = std::make_unique<THojinZeiDataExport>(CallerParam, ArgFileName);
+    Export->CreateKeisansyo();
     if (Export->TargetName.empty()) {
         EndAtOnce("起動情報の初期化に失敗しました。アプリケーションを強制終了します。");
         return;
@@ -664,8 +798,73 @@ void TForm1::xKikanPanel3aMouseUp(QObject*) {
 }
 
 void TForm1::SakuseiCheck9Click() {
-    // The assignment lists of the page and their labels follow the check box; they arrive with the
-    // assignment page itself. Until then the page holds the check box alone.
+    const bool on = SakuseiCheck9->isChecked();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Label1, Label2, Label3, Memo1, KamokuList9a, KamokuList9b})
+        control->setEnabled(on);
+    // The grids' text: black while the statement is made, the system's grey text otherwise.
+    const QColor text =
+        on ? QColor(Qt::black) : QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    for (QTableWidget* grid : {KamokuList9a, KamokuList9b}) {
+        QPalette palette = grid->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::Text, text);
+        grid->setPalette(palette);
+    }
+}
+
+void TForm1::FillKamokuGrids() {
+    THojinZeiKabunusiSihonHendouKeisansyo& keisansyo = *Export->Keisansyo;
+    const QString source = Q(Export->ProgramName);
+    struct TGridFill {
+        QTableWidget* grid;
+        std::vector<THojinZeiWariateItem>& items;
+        QString sourceTitle, targetTitle;
+    };
+    for (const TGridFill& fill : {TGridFill{KamokuList9a, keisansyo.KamokuItems, source + Q("　印刷名称"),
+                                            Q("法人税の匠星　使用できる勘定科目")},
+                                  TGridFill{KamokuList9b, keisansyo.JiyuuItems, source + Q("　変動事由"),
+                                            Q("法人税の匠星　使用できる変動事由")}}) {
+        fill.grid->clearContents();
+        fill.grid->setHorizontalHeaderLabels({fill.sourceTitle, fill.targetTitle});
+        fill.grid->setRowCount(static_cast<int>(fill.items.size()));
+        for (size_t i = 0; i < fill.items.size(); ++i)
+            SetGridRow(fill.grid, static_cast<int>(i), fill.items[i].PrintName, fill.items[i].AssignName);
+        if (!fill.items.empty()) fill.grid->setCurrentCell(0, 0);
+    }
+}
+
+void TForm1::KamokuListDblClick(QTableWidget* grid) {
+    const bool accounts = grid == KamokuList9a;
+    std::vector<THojinZeiWariateItem>& items =
+        accounts ? Export->Keisansyo->KamokuItems : Export->Keisansyo->JiyuuItems;
+    const int row = grid->currentRow();
+    if (row < 0 || row >= static_cast<int>(items.size()) || row >= grid->rowCount()) return;
+
+    const std::string printName = grid->item(row, 0)->text().toStdString();
+    if (TrimWide(printName).empty() &&
+        MessageDlg(kNoNameQuestion, TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}) != mrYes)
+        return;
+
+    TJiyuuSentakuDialog dialog(this, printName,
+                               accounts ? TJiyuuSentakuDialog::kKindKamoku : TJiyuuSentakuDialog::kKindJiyuu);
+    dialog.SelectItem(grid->item(row, 1)->text().toStdString());
+    if (dialog.exec() != QDialog::Accepted) return;
+    items[static_cast<size_t>(row)].AssignName = dialog.SelectedText;
+    items[static_cast<size_t>(row)].AssignIndex = dialog.SelectedIndex;
+    grid->item(row, 1)->setText(Q(dialog.SelectedText));
+}
+
+void TForm1::KamokuListKeyUp(QTableWidget* grid, int key, Qt::KeyboardModifiers modifiers) {
+    if (key != Qt::Key_Delete || (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        return;
+    std::vector<THojinZeiWariateItem>& items =
+        grid == KamokuList9a ? Export->Keisansyo->KamokuItems : Export->Keisansyo->JiyuuItems;
+    const int row = grid->currentRow();
+    if (row < 0 || row >= static_cast<int>(items.size()) || row >= grid->rowCount()) return;
+    items[static_cast<size_t>(row)].AssignName.clear();
+    items[static_cast<size_t>(row)].AssignIndex = -1;
+    grid->item(row, 1)->setText(QString());
 }
 
 void TForm1::BitBtn4aClick() {
@@ -698,6 +897,11 @@ void TForm1::CloseWizard() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) applicationQuitting_ = true;
+    if ((watched == KamokuList9a || watched == KamokuList9b) && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat())
+            KamokuListKeyUp(static_cast<QTableWidget*>(watched), key->key(), key->modifiers());
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -844,28 +1048,150 @@ int TForm1::StoreSharedData() {
 }
 
 void TForm1::LoadRendoSettings() {
-    // The stored link settings of the data set are copied to the working file by the finish step's
-    // settings handling; until it exists the working file keeps what it holds.
+    try {
+        LoadLinkSettings();
+        return;
+    } catch (const EFbError&) {
+        // The database error has been shown.
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    // Without the data set's own settings the working file must not keep another data set's: the
+    // assignments start from their defaults.
+    std::error_code ignored;
+    std::filesystem::remove(SsRendoIniFileName(), ignored);
 }
 
 bool TForm1::PrepareKabunushiPage() {
-    // The equity-change statement page loads its items here; until it exists the page holds only its
-    // check box and the move is allowed.
+    THojinZeiKabunusiSihonHendouKeisansyo& keisansyo = *Export->Keisansyo;
+    if (AccInfo().dataType == kDataTypeIryouHoujin) {
+        // Medical-corporation data has no statement of changes in equity: only the notice is shown.
+        SakuseiCheck9->setEnabled(false);
+        SakuseiCheck9->setChecked(false);
+        SakuseiCheck9Click();
+        // Nothing of a data set chosen before may be saved as this one's assignments.
+        keisansyo.KamokuItems.clear();
+        keisansyo.JiyuuItems.clear();
+        FillKamokuGrids();
+        pnlHojinIryou->show();
+        pnlHojinIryou->raise();
+        return true;
+    }
+    SakuseiCheck9->setEnabled(true);
+    pnlHojinIryou->hide();
+    if (!DataConnected) {
+        const TAppSettings& s = AppSettings();
+        DataConnected = DM().fnAccDatConnected(s.hostName, s.userDataFolder, true);
+    }
+    if (!keisansyo.LoadKamokuList() || !keisansyo.LoadJiyuuList()) return false;
+    keisansyo.LoadAssignments();
+    SakuseiCheck9->setChecked(keisansyo.SakuseiKubun == 1);
+    SakuseiCheck9Click();
+
+    AssignDefaults(keisansyo.KamokuItems, HojinZeiKamokuList(), kKamokuWariateSinaiIndex, false);
+    AssignDefaults(keisansyo.JiyuuItems, HojinZeiJiyuuList(), kJiyuuWariateSinaiIndex, true);
+    FillKamokuGrids();
     return true;
 }
 
 bool TForm1::CheckKabunushiPage() {
-    // The page's assignment check; without assignment lists every item is assigned.
-    return true;
+    THojinZeiKabunusiSihonHendouKeisansyo& keisansyo = *Export->Keisansyo;
+    keisansyo.SakuseiKubun = 0;
+    if (!SakuseiCheck9->isChecked()) return true;
+    keisansyo.SakuseiKubun = 1;
+    // Every item needs an assignment; "do not assign" is one, only a deleted one is missing.
+    auto allAssigned = [](const std::vector<THojinZeiWariateItem>& items, const std::string& listName) {
+        for (const THojinZeiWariateItem& item : items) {
+            if (!item.AssignName.empty()) continue;
+            MessageDlg(listName + "リストで" + "\"" + RemoveAllSpaces(item.PrintName) + "\"" + kNotAssigned +
+                           "\r" + "\r" + kAssignAll + "\r",
+                       TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+            return false;
+        }
+        return true;
+    };
+    return allAssigned(keisansyo.KamokuItems, "[勘定科目]") &&
+           allAssigned(keisansyo.JiyuuItems, "[変動事由]");
+}
+
+std::string TForm1::SummaryPeriodText(int startCell, int endCell, int lastCell, const TDate& fiscalStart,
+                                      int closingDay) {
+    auto monthOf = [&](int cell) {
+        const int month = kKikanCellMonth[static_cast<size_t>(std::clamp(cell, 0, kKikanCellCount - 1))];
+        return ClosingDate(month - 1, closingDay, fiscalStart);
+    };
+    const std::string start = FormatKanjiDateText("yyyy年m月", 1, monthOf(startCell));
+    if (startCell == endCell) return start;
+    if (lastCell != 15 && lastCell == endCell) --endCell;
+    return start + " ～ " + FormatKanjiDateText("yy年m月", 1, monthOf(endCell));
 }
 
 void TForm1::MakeSummary() {
-    // The summary on the last page is written here by the finish step's own part; Memo5b stays empty
-    // until then.
+    THojinZeiDataExport& exp = *Export;
+    Memo5b->clear();
+    QStringList lines;
+    lines << Q("【連動元情報】");
+    lines << Q(" 会社名        : " + exp.CompanyName);
+    lines << Q(" 会計年度      : " +
+               (exp.fiscalTerm > 0 ? std::to_string(exp.fiscalTerm) : std::string("-")) + " 期");
+    lines << Q(" 会計期間      : " + FormatKanjiDateText("yyyy年m月d日", 1, exp.periodFrom) + " ～ " +
+               FormatKanjiDateText("yyyy年m月d日", 1, exp.periodTo));
+
+    exp.startCell = xKikanPanel3a->Stno();
+    exp.endCell = xKikanPanel3a->Edno();
+    exp.lastCell = xKikanPanel3a->LastNo();
+    exp.taxMode = RadioButton3a->isChecked() ? 0 : 1;
+
+    lines << QString() << Q("【計算条件】");
+    lines << Q(" 計算対象期間  : " +
+               SummaryPeriodText(exp.startCell, exp.endCell, exp.lastCell, exp.periodFrom, exp.closingDay));
+    lines << Q(exp.taxMode == 1 ? " 消費税計算区分: 税抜き" : " 消費税計算区分: 税込み");
+
+    if (!StartedByCaller()) {
+        // A name without a folder is written into the documents folder, where the summary shows it.
+        const std::string text = Edit4a->text().toStdString();
+        exp.ExportFileName = ExtractFileDir(text).empty() ? JoinPath(DocumentFolder, text) : text;
+        lines << QString() << Q("【中間ﾌｧｲﾙ】") << Q(" " + exp.ExportFileName);
+    }
+
+    lines << QString() << Q("【制限事項】");
+    lines << Q(" １）法人決算書＞個別注記表タブ＞テンプレートで「匠星連動」選択時に限り、");
+    lines << Q(" 　　個別注記表の連動をおこないます。");
+    SetLines(Memo5b, lines);
 }
 
 void TForm1::RunFinishStep() {
-    // The finish step writes the intermediate file; until it exists "完了" leaves the wizard as it is.
+    TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
+    TFinishHooks hooks;
+    hooks.begin = [this, &progress] {
+        progress.SetCaption(Q(kFinishCaption));
+        progress.SetInfoLabel(Q(kFinishInfo));
+        progress.SetAviFile(Q(JoinPath(AppSettings().programFolder, "progress.avi")));
+        progress.SetCancelBtnShow(false);
+        progress.Show(this);
+        SetScreenCursor(TScreenCursor::HourGlass);
+    };
+    hooks.stopAnimation = [&progress] { progress.Pause(false); };
+    hooks.end = [this, &progress] {
+        progress.Close();
+        SetScreenCursor(TScreenCursor::Default);
+        if (isVisible()) activateWindow();
+    };
+
+    switch (shosei::RunFinishStep(*Export, StartedByCaller(), hooks)) {
+    case foCreated:
+        ResultCode = 0;
+        CloseWizard();
+        break;
+    case foNotice:
+        // The user may go back, correct the settings and finish again.
+        ResultCode = 1;
+        break;
+    case foFailed:
+        ResultCode = 2;
+        CloseWizard();
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -875,7 +1201,9 @@ void TForm1::RunFinishStep() {
 TForm1::~TForm1() {
     // A window that was never closed (the message loop ended otherwise) still releases the databases.
     ClosingCleanUp();
+    if (Export) Export->FreeKeisansyo();
     Export.reset(); // stores the link settings in Shosei.ini
+    ClearSyoriHooks();
     if (startedByCaller_ || CallerWnd != 0) {
         BringCallerToFront(CallerWnd);
         EnableCallerWindow(CallerWnd);

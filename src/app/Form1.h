@@ -4,6 +4,8 @@
 // leads the user through the pages (welcome, data set, calculation conditions, equity-change
 // statement, intermediate file, summary), checks every page before the user moves on, and tells the
 // calling application the outcome when it goes away.
+#include "core/Date.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -87,6 +89,14 @@ public:
     QLabel* Label3b = nullptr;
     // "page9": equity-change statement assignments.
     QCheckBox* SakuseiCheck9 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QTableWidget* KamokuList9a = nullptr; // the data set's net-assets accounts; the title row is the header
+    QLabel* Label3 = nullptr;
+    QTableWidget* KamokuList9b = nullptr; // the data set's change reasons
+    QPlainTextEdit* Memo1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QFrame* pnlHojinIryou = nullptr; // notice for medical-corporation data, covering the page
     // "page4": intermediate file; gone (null) when a caller started the wizard.
     QPointer<QLabel> Label4a;
     QPointer<QGroupBox> GroupBox4a;
@@ -120,6 +130,13 @@ public:
     // The full path the intermediate file named `text` is written to: a name without a folder lies in
     // the documents folder, a relative folder counts from the current folder; "." and ".." are resolved.
     static std::string IntermediateFilePath(const std::string& text, const std::string& documentFolder);
+
+    // The calculation period as the summary shows it: the month of the start cell, and " ～ " with the
+    // month of the end cell when the range has more than one cell. A cell's month is dated from the
+    // fiscal-year start by the closing day; the year-end cell of a year shorter than twelve months
+    // (lastCell below 15) closes the month of the cell before it.
+    static std::string SummaryPeriodText(int startCell, int endCell, int lastCell, const TDate& fiscalStart,
+                                         int closingDay);
 
     // Shows the logon dialog; true when the operator logged on. Replaceable so that tests can log on
     // without a person at the dialog.
@@ -158,6 +175,11 @@ private:
     void xKikanPanel3aMouseUp(QObject* sender);
     void btnDataSentakuClick();
     void SakuseiCheck9Click();
+    // The assignment grids: a double click opens the selection dialog for the row, Delete clears the
+    // row's assignment.
+    void KamokuListDblClick(QTableWidget* grid);
+    void KamokuListKeyUp(QTableWidget* grid, int key, Qt::KeyboardModifiers modifiers);
+    void FillKamokuGrids();
     void BitBtn4aClick();
     void btnCancelClick();
     // Closes the window for a reason of the program's own (Cancel answered, finish step done): the
@@ -196,6 +218,5 @@ private:
     bool closingByProgram_ = false;
     bool applicationQuitting_ = false;
 };
-
 
 } // namespace shosei

@@ -49,6 +49,11 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
 std::string GetField(std::string_view text, std::string_view separator, int n);
 // The text without TAB, CR and LF characters.
 std::string RemoveControlChars(std::string_view text);
+// The text with its ASCII letters upper-cased (lower-cased) and every other byte left as it is: names,
+// keys and words of settings files compare this way. For UTF-8 text; in CP932 bytes the second byte of
+// a double-byte character may look like a letter.
+std::string AsciiUpper(std::string text);
+std::string AsciiLower(std::string text);
 // The integer with thousands separators ("#,##0").
 std::string FormatThousands(int64_t value);
 // The text (spaces around it allowed) read as an amount, or 0 when it is not one.

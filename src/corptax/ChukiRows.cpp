@@ -436,47 +436,33 @@ std::optional<TChukihyoRendoRec> TChukihyoRendoIO::GetRendoRec(int index) const 
 
 void TChukihyoRendoIO::ReadRendoRows() {
     TFbTransaction& tr = DM().IBTransactionDAT;
-    bool started = false;
-    auto endTransaction = [&] {
-        if (!started || !tr.InTransaction()) return;
-        try {
-            tr.Commit();
-        } catch (const std::exception&) {
-            tr.RollbackQuietly();
-        }
-    };
     try {
-        if (!tr.InTransaction()) {
-            tr.StartTransaction();
-            started = true;
-        }
-        TFbQuery q(tr);
-        q.AddSQL("SELECT FRENDO_ID,FXBRL_KEY,FROW_NO,FTYPE,FVALUE");
-        q.AddSQL("FROM KESSAN_CHUKIHYO_RENDO");
-        q.AddSQL("WHERE FRENDO_ID=:FRENDO_ID");
-        q.AddSQL("ORDER BY FROW_NO,FXBRL_KEY");
-        q.ParamByName("FRENDO_ID").SetInteger(RendoId);
-        const auto& byXbrlKey = TemplateIndex().byXbrlKey;
-        for (q.Open(); !q.Eof(); q.Next()) {
-            auto found = byXbrlKey.find(q.FieldByName("FXBRL_KEY").AsString());
-            if (found == byXbrlKey.end()) continue; // not a note of the template
-            const std::string value = q.FieldByName("FVALUE").AsString();
-            for (size_t i : found->second) {
-                const TChukihyoRendoRec& item = ChukihyoRendoTemplate()[i];
-                if (!BelongsTo(item, RendoId)) continue;
-                TChukihyoRendoRec rec = item;
-                rec.Value = value;
-                AddWithAncestors(rec);
+        CommitOnTheWayOut(tr, [&] {
+            TFbQuery q(tr);
+            q.AddSQL("SELECT FRENDO_ID,FXBRL_KEY,FROW_NO,FTYPE,FVALUE");
+            q.AddSQL("FROM KESSAN_CHUKIHYO_RENDO");
+            q.AddSQL("WHERE FRENDO_ID=:FRENDO_ID");
+            q.AddSQL("ORDER BY FROW_NO,FXBRL_KEY");
+            q.ParamByName("FRENDO_ID").SetInteger(RendoId);
+            const auto& byXbrlKey = TemplateIndex().byXbrlKey;
+            for (q.Open(); !q.Eof(); q.Next()) {
+                auto found = byXbrlKey.find(q.FieldByName("FXBRL_KEY").AsString());
+                if (found == byXbrlKey.end()) continue; // not a note of the template
+                const std::string value = q.FieldByName("FVALUE").AsString();
+                for (size_t i : found->second) {
+                    const TChukihyoRendoRec& item = ChukihyoRendoTemplate()[i];
+                    if (!BelongsTo(item, RendoId)) continue;
+                    TChukihyoRendoRec rec = item;
+                    rec.Value = value;
+                    AddWithAncestors(rec);
+                }
             }
-        }
-        q.Close();
-        endTransaction();
+            q.Close();
+        });
     } catch (const EFbError& e) {
-        endTransaction();
         readFailed_ = true;
         ReportFbError(e, "TChukihyoRendoIO.OpenRendo", "", false); // logged only; the notes read so far stay
     } catch (const std::exception& e) {
-        endTransaction();
         readFailed_ = true;
         std::cerr << "TChukihyoRendoIO.OpenRendo: " << e.what() << std::endl;
     }

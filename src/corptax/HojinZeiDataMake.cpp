@@ -124,22 +124,19 @@ void THojinZeiDataMake::WriteDataNode(TXmlSaveDoc& doc) const {
         if (a.reserveReversal[0].flag) group("ReversalVoluntaryReserve", a.reserveReversal);
         if (a.appropriation[0].flag) group("Appropriations", a.appropriation);
         TXmlNode notesAbstract = doc.AddNode(statement, "StatementAppropriationRetainedEarningsNotesAbstract");
-        TXmlNode directors = doc.AddNode(notesAbstract, "DirectorsReportAbstract");
-        doc.AddTextNode(directors, "DirectorsReportingDate", a.directorsDate);
-        TXmlNode directorList = doc.AddNode(directors, "Directors");
-        for (const auto& d : a.directors)
-            if (!RemoveSpaces(d.name).empty()) {
-                doc.AddTextNode(directorList, "DirectorTitle", d.title);
-                doc.AddTextNode(directorList, "DirectorName", d.name);
-            }
-        TXmlNode auditors = doc.AddNode(notesAbstract, "AuditorsReportAbstract");
-        doc.AddTextNode(auditors, "AuditorsReportingDate", a.auditorsDate);
-        TXmlNode auditorList = doc.AddNode(auditors, "Auditors");
-        for (const auto& d : a.auditors)
-            if (!RemoveSpaces(d.name).empty()) {
-                doc.AddTextNode(auditorList, "AuditorTitle", d.title);
-                doc.AddTextNode(auditorList, "AuditorName", d.name);
-            }
+        // The directors' and the auditors' report: its date, then the title and name of each one named.
+        auto officers = [&](const std::string& kind, const std::string& date, const auto& people) {
+            TXmlNode report = doc.AddNode(notesAbstract, kind + "sReportAbstract");
+            doc.AddTextNode(report, kind + "sReportingDate", date);
+            TXmlNode list = doc.AddNode(report, kind + "s");
+            for (const auto& d : people)
+                if (!RemoveSpaces(d.name).empty()) {
+                    doc.AddTextNode(list, kind + "Title", d.title);
+                    doc.AddTextNode(list, kind + "Name", d.name);
+                }
+        };
+        officers("Director", a.directorsDate, a.directors);
+        officers("Auditor", a.auditorsDate, a.auditors);
     }
 }
 

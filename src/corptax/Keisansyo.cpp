@@ -379,13 +379,7 @@ template <typename Work> bool RunListLoader(const std::string& operation, Work&&
         if (started) tr.Commit();
         return true;
     } catch (const std::exception& e) {
-        if (started && tr.InTransaction()) {
-            try {
-                tr.Commit();
-            } catch (const std::exception&) {
-                tr.RollbackQuietly();
-            }
-        }
+        if (started) tr.CommitQuietly();
         ShowLoadFailure(e, operation);
         return false;
     }

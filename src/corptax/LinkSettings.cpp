@@ -30,13 +30,7 @@ void LoadLinkSettings() {
         tr.Commit();
     } catch (const EFbError& e) {
         ShowDatabaseError(e);
-        if (tr.InTransaction()) {
-            try {
-                tr.Commit();
-            } catch (const std::exception&) {
-                tr.RollbackQuietly();
-            }
-        }
+        tr.CommitQuietly();
         throw;
     } catch (...) {
         if (tr.InTransaction()) tr.RollbackQuietly();

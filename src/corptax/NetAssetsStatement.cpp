@@ -68,29 +68,6 @@ std::string MeetingDate(const char* yearCode, const char* monthCode, const char*
     return text;
 }
 
-// Runs `work` in the user-database transaction, starting it when it is not active; a transaction started
-// here is committed on the way out, also after a failure (the statements only read).
-template <typename Work>
-void CommitOnTheWayOut(TFbTransaction& tr, Work&& work) {
-    const bool started = !tr.InTransaction();
-    if (started) tr.StartTransaction();
-    auto finish = [&] {
-        if (!started || !tr.InTransaction()) return;
-        try {
-            tr.Commit();
-        } catch (const std::exception&) {
-            tr.RollbackQuietly();
-        }
-    };
-    try {
-        work();
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-}
-
 std::string NumberedName(const char* pattern, int number) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, number);

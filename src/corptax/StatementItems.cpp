@@ -1,5 +1,6 @@
 #include "corptax/StatementItems.h"
 
+#include "core/TextRoutines.h"
 #include "export/ComDataExport.h"
 
 #include <algorithm>
@@ -21,13 +22,6 @@ int CodeNumber(const std::string& code) {
 }
 
 bool In(int code, int from, int to) { return code >= from && code <= to; }
-
-std::string FoldCase(const std::string& s) {
-    std::string out = s;
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // Collects the entries of one statement and hands them out ordered by their keys.
 class TWorkList {
@@ -81,12 +75,13 @@ public:
                     if (!other.IsItem && other.Level == entry.Level - 1 && other.ItemId.substr(0, 4) <= code &&
                         other.ItemId > section)
                         section = other.ItemId;
-                if (!section.empty() && FoldCase(key) < FoldCase(section)) key = section + key;
+                if (!section.empty() && AsciiLower(key) < AsciiLower(section)) key = section + key;
             }
             keyed.emplace_back(key, &entry);
         }
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return FoldCase(a.first) < FoldCase(b.first); });
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return AsciiLower(a.first) < AsciiLower(b.first);
+        });
         THojinZeiItemList sorted;
         for (const auto& [key, entry] : keyed) sorted.push_back(*entry);
         return sorted;

@@ -1,12 +1,12 @@
 #include "dataselect/ServerSettings.h"
 
+#include "core/TextRoutines.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <regex>
 #include <stdexcept>
 
@@ -14,18 +14,6 @@ namespace shosei {
 namespace {
 
 constexpr unsigned kOwnerOnly = 0600;
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 std::string YesNo(bool flag) { return flag ? "YES" : "NO"; }
 
@@ -65,8 +53,8 @@ void ReadServerSettings(int kind) {
     s.systemFolder = ini.ReadString(section, "SYSDIR");
     const std::string user = ini.ReadString(section, "USER");
     const std::string password = ini.ReadString(section, "PASSWORD");
-    s.dbUser = Upper(user.empty() ? ProductInfo().defaultDbUser : user);
-    s.dbPassword = Lower(password.empty() ? ProductInfo().defaultDbPassword : password);
+    s.dbUser = AsciiUpper(user.empty() ? ProductInfo().defaultDbUser : user);
+    s.dbPassword = AsciiLower(password.empty() ? ProductInfo().defaultDbPassword : password);
     s.group = false;
 }
 
@@ -122,14 +110,14 @@ void LoadStartupConnectionSettings() {
 
     const TIniFile ini(s.settingsFile);
     s.hostName = ini.ReadString("LOCAL", "HOSTNAME");
-    s.goGlobal = Upper(ini.ReadString("LOCAL", "GOGLOBAL")) == "YES";
-    s.group = Upper(ini.ReadString("LOCAL", "GROUP")) == "YES";
+    s.goGlobal = AsciiUpper(ini.ReadString("LOCAL", "GOGLOBAL")) == "YES";
+    s.group = AsciiUpper(ini.ReadString("LOCAL", "GROUP")) == "YES";
     s.systemFolder = ini.ReadString("LOCAL", "SYSDIR");
     const std::string user = ini.ReadString("LOCAL", "USER");
     const std::string password = ini.ReadString("LOCAL", "PASSWORD");
     // An empty value counts as missing, so a freshly written default file still names a usable login.
-    s.dbUser = Upper(user.empty() ? ProductInfo().defaultDbUser : user);
-    s.dbPassword = Lower(password.empty() ? ProductInfo().defaultDbPassword : password);
+    s.dbUser = AsciiUpper(user.empty() ? ProductInfo().defaultDbUser : user);
+    s.dbPassword = AsciiLower(password.empty() ? ProductInfo().defaultDbPassword : password);
 
     // The local kind: no host, no remote desktop, no server groups.
     s.connectionKind = 0;

@@ -1,5 +1,6 @@
 #include "db/AccReg.h"
 
+#include "core/TextRoutines.h"
 #include "db/DM.h"
 
 #include <charconv>
@@ -54,13 +55,7 @@ bool EncodeRegValue(const std::string& typeName, const TRegValue& value, std::st
 
 TRegValue DecodeRegValue(const std::string& typeName, const std::string& text, bool upperCaseBool) {
     if (typeName == "文字") return text;
-    if (typeName == "論理") {
-        if (!upperCaseBool) return text == "TRUE";
-        std::string upper = text;
-        for (auto& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return upper == "TRUE";
-    }
+    if (typeName == "論理") return (upperCaseBool ? AsciiUpper(text) : text) == "TRUE";
     if (typeName == "日付") return ParseRegDate(text);
     if (typeName == "整数") {
         int64_t value = 0;
@@ -78,25 +73,39 @@ TRegValue DecodeRegValue(const std::string& typeName, const std::string& text, b
     return std::string("Data Type Error");
 }
 
+std::string ReadOrAddRegText(TFbTransaction& tr, const TRegTable& table,
+                             const std::function<void(TFbQuery&)>& bindKey, const std::string& typeName,
+                             const std::string& defaultText) {
+    TFbQuery q(tr);
+    q.SetSQL(table.selectSql);
+    bindKey(q);
+    q.Open();
+    if (!q.Eof()) return q.FieldByName(table.textColumn).AsString();
+    q.Close();
+    TFbQuery ins(tr);
+    ins.SetSQL(table.insertSql);
+    bindKey(ins);
+    ins.ParamByName(table.typeColumn).SetString(typeName);
+    ins.ParamByName(table.textColumn).SetString(defaultText);
+    ins.ExecSQL();
+    return defaultText;
+}
+
 TRegValue GetAccReg(const std::string& group, const std::string& code, const std::string& typeName,
                     const std::string& defaultText) {
+    static constexpr TRegTable kAccReg{
+        "SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ",
+        "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)", "ATYPE",
+        "ATEXT"};
     TFbTransaction& tr = DM().IBTransactionDAT;
     std::string text = InTransaction(tr, [&] {
-        TFbQuery q(tr);
-        q.SetSQL("SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
-        q.ParamByName("AGROUP").SetString(group);
-        q.ParamByName("ACODE").SetString(code);
-        q.Open();
-        if (!q.Eof()) return q.FieldByName("ATEXT").AsString();
-        q.Close();
-        TFbQuery ins(tr);
-        ins.SetSQL("INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
-        ins.ParamByName("AGROUP").SetString(group);
-        ins.ParamByName("ACODE").SetString(code);
-        ins.ParamByName("ATYPE").SetString(typeName);
-        ins.ParamByName("ATEXT").SetString(defaultText);
-        ins.ExecSQL();
-        return defaultText;
+        return ReadOrAddRegText(
+            tr, kAccReg,
+            [&](TFbQuery& q) {
+                q.ParamByName("AGROUP").SetString(group);
+                q.ParamByName("ACODE").SetString(code);
+            },
+            typeName, defaultText);
     });
     if (text.empty()) text = " ";
     return DecodeRegValue(typeName, text);
@@ -141,35 +150,29 @@ void DeleteAccReg(const std::string& group, const std::string& code) {
 
 std::string GetMsdHoukoku(const std::string& group, const std::string& code, const std::string& typeName,
                           const std::string& defaultText) {
+    static constexpr TRegTable kMsdHoukoku{
+        "SELECT MDTEXT1 FROM MSD_HOUKOKU WHERE MDGROUP=:MDGROUP AND MDCODE=:MDCODE ",
+        "INSERT INTO MSD_HOUKOKU(MDGROUP,MDCODE,MDTYPE,MDTEXT1) VALUES(:MDGROUP,:MDCODE,:MDTYPE,:MDTEXT1)",
+        "MDTYPE", "MDTEXT1"};
     TFbTransaction& tr = DM().IBTransactionDAT;
-    std::string result = defaultText.empty() ? " " : defaultText;
+    std::string result;
     try {
         if (!tr.InTransaction()) tr.StartTransaction();
-        TFbQuery q(tr);
-        q.SetSQL("SELECT MDTEXT1 FROM MSD_HOUKOKU WHERE MDGROUP=:MDGROUP AND MDCODE=:MDCODE ");
-        q.ParamByName("MDGROUP").SetString(group);
-        q.ParamByName("MDCODE").SetString(code);
-        q.Open();
-        if (!q.Eof()) {
-            std::string stored = q.FieldByName("MDTEXT1").AsString();
-            if (!stored.empty()) result = stored;
-        } else {
-            q.Close();
-            TFbQuery ins(tr);
-            ins.SetSQL("INSERT INTO MSD_HOUKOKU(MDGROUP,MDCODE,MDTYPE,MDTEXT1) VALUES(:MDGROUP,:MDCODE,:MDTYPE,:MDTEXT1)");
-            ins.ParamByName("MDGROUP").SetString(group);
-            ins.ParamByName("MDCODE").SetString(code);
-            ins.ParamByName("MDTYPE").SetString(typeName);
-            ins.ParamByName("MDTEXT1").SetString(defaultText);
-            ins.ExecSQL();
-        }
-        q.Close();
+        result = ReadOrAddRegText(
+            tr, kMsdHoukoku,
+            [&](TFbQuery& q) {
+                q.ParamByName("MDGROUP").SetString(group);
+                q.ParamByName("MDCODE").SetString(code);
+            },
+            typeName, defaultText);
         // This reader ends the user-database transaction whenever it is active.
         if (tr.InTransaction()) tr.Commit();
     } catch (...) {
         tr.RollbackQuietly();
         throw;
     }
+    // An empty stored text reads as the default, and an empty default as one space.
+    if (result.empty()) result = defaultText.empty() ? " " : defaultText;
     return result;
 }
 

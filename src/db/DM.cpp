@@ -1,17 +1,17 @@
 #include "db/DM.h"
 
+#include "core/TextRoutines.h"
 #include "db/ErrorReport.h"
 #include "db/FbServices.h"
 #include "platform/AppSettings.h"
-#include "platform/MessageService.h"
 #include "platform/AtomicFile.h"
+#include "platform/MessageService.h"
 #include "platform/Paths.h"
 
 #include <cstdio>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace shosei {
 namespace {
@@ -19,11 +19,6 @@ namespace {
 std::unique_ptr<TDM>& Instance() {
     static std::unique_ptr<TDM> dm;
     return dm;
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
 }
 
 bool IsLocalInstallation() { return AppSettings().connectionKind == 0; }
@@ -150,7 +145,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnConn
     const std::string h = HostOrSettings(host);
     if (IsBlank(folder)) return false;
     // Paths have no short form here; the comparison is on the lower-cased full path.
-    const std::string target = Lower(JoinPath(folder, kind == 0 ? kSystemDbFile : kUserDbFile));
+    const std::string target = AsciiLower(JoinPath(folder, kind == 0 ? kSystemDbFile : kUserDbFile));
     TFbDatabase& own = kind == 0 ? IBDatabaseDEF : IBDatabaseDAT;
     const bool reopen = !keepOwnConnection && own.Connected();
     if (reopen) own.Close();
@@ -162,7 +157,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnConn
         services.UserName = AppSettings().dbUser;
         services.Password = AppSettings().dbPassword;
         for (const std::string& name : services.AttachedDatabases())
-            if (Lower(name) == target) inUse = true;
+            if (AsciiLower(name) == target) inUse = true;
     } catch (const std::exception& e) {
         ReportFbError(e, "TDM.AccDatInConnection", "データベースの使用情報の取得に失敗しました。", true);
         inUse = false;

@@ -186,4 +186,19 @@ auto InTransaction(TFbTransaction& tr, Work&& work) -> decltype(work()) {
     }
 }
 
+// Runs `work` in `tr` for reading: starts the transaction when it is not active, and commits one started
+// here on the way out, also after a failure, which then propagates (CommitQuietly).
+template <typename Work>
+void CommitOnTheWayOut(TFbTransaction& tr, Work&& work) {
+    const bool started = !tr.InTransaction();
+    if (started) tr.StartTransaction();
+    try {
+        work();
+    } catch (...) {
+        if (started) tr.CommitQuietly();
+        throw;
+    }
+    if (started) tr.CommitQuietly();
+}
+
 } // namespace shosei

@@ -9,8 +9,6 @@
 #include "core/TextRoutines.h"
 #include "platform/AppSettings.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace shosei {
@@ -18,21 +16,6 @@ namespace {
 
 bool IsBlank(const std::string& s) {
     return TrimWide(s).empty();
-}
-
-std::string AsciiUpper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
-
-// Ends a transaction this operation started by committing it, also after a failure (the readers that
-// keep what they read so far); a failed commit is rolled back.
-void CommitQuietly(TFbTransaction& tr) {
-    try {
-        if (tr.InTransaction()) tr.Commit();
-    } catch (const std::exception&) {
-        tr.RollbackQuietly();
-    }
 }
 
 int RegInt(const std::string& group, const std::string& code) {
@@ -374,7 +357,7 @@ bool TDM::fnGetAccInfo() {
         }
         return true;
     } catch (const std::exception& e) {
-        if (started) CommitQuietly(tr);
+        if (started) tr.CommitQuietly();
         ReportFbError(e, "TDM.fnGetAccInfo", "基本情報の取得に失敗しました。\r", true);
         return false;
     }
@@ -407,7 +390,7 @@ std::string TDM::fnGetAccTotalName(const std::string& kgroup, const std::string&
         q.Close();
         if (started) tr.Commit();
     } catch (const std::exception& e) {
-        if (started) CommitQuietly(tr);
+        if (started) tr.CommitQuietly();
         ReportFbError(e, "TDM.fnGetAccTotalName", "集計名称の取得に失敗しました。", true);
     }
     return result;
@@ -487,7 +470,7 @@ std::string TDM::GetOpeDefSisetu() {
         }
         if (started) tr.Commit();
     } catch (const std::exception& e) {
-        if (started) CommitQuietly(tr);
+        if (started) tr.CommitQuietly();
         ReportFbError(e, "TDM.GetOpeDefSisetu", "通常使用するデータ（本・支店）の取得に失敗しました。", true);
     }
     return result;
@@ -580,7 +563,7 @@ int TDM::CountSiwake(const std::string& tag, const std::string& scode, bool yuko
         return count;
     } catch (const std::exception& e) {
         if (!started) throw;
-        CommitQuietly(tr);
+        tr.CommitQuietly();
         ReportFbError(e, tag, "", true);
         return -1;
     }

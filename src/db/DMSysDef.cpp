@@ -19,11 +19,6 @@ bool IsBlank(const std::string& s) {
     return TrimWide(s).empty();
 }
 
-std::string AsciiUpper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
-
 // Operator settings that the accounting programs keep beside a new SYSDEF row: the entry screens'
 // switches and code widths. The wizard uses none of them; they start at 0.
 constexpr const char* kSysRegDefaults[] = {
@@ -65,22 +60,18 @@ int TDM::SysRegGroupCode() const {
 
 TRegValue TDM::GetSysRegRaw(const std::string& typeName, const std::string& code, int opCode,
                             const std::string& defaultText) {
+    static constexpr TRegTable kSysReg{
+        "SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ",
+        "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )", "STYPE",
+        "STEXT"};
     std::string text = InTransaction(IBTransactionDEF, [&] {
-        TFbQuery q(IBTransactionDEF);
-        q.SetSQL("SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
-        q.ParamByName("OPCODE").SetInteger(opCode);
-        q.ParamByName("SCODE").SetString(code);
-        q.Open();
-        if (!q.Eof()) return q.FieldByName("STEXT").AsString();
-        q.Close();
-        TFbQuery ins(IBTransactionDEF);
-        ins.SetSQL("INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
-        ins.ParamByName("OPCODE").SetInteger(opCode);
-        ins.ParamByName("SCODE").SetString(code);
-        ins.ParamByName("STYPE").SetString(typeName);
-        ins.ParamByName("STEXT").SetString(defaultText);
-        ins.ExecSQL();
-        return defaultText;
+        return ReadOrAddRegText(
+            IBTransactionDEF, kSysReg,
+            [&](TFbQuery& q) {
+                q.ParamByName("OPCODE").SetInteger(opCode);
+                q.ParamByName("SCODE").SetString(code);
+            },
+            typeName, defaultText);
     });
     if (text.empty()) text = " ";
     return DecodeRegValue(typeName, text, false);

@@ -1,5 +1,6 @@
 #include "db/FbDatabase.h"
 
+#include "core/TextRoutines.h"
 #include "db/FbApi.h"
 #include "db/FbQuery.h"
 
@@ -58,9 +59,8 @@ struct TXpb {
 void FillConnectionParams(TXpb& dpb, const std::vector<std::string>& params, int dialect, const std::string& name) {
     for (const std::string& line : params) {
         size_t eq = line.find('=');
-        std::string key = line.substr(0, eq);
+        const std::string key = AsciiLower(line.substr(0, eq));
         std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
         if (key == "user_name") dpb.String(isc_dpb_user_name, value);
         else if (key == "password") dpb.String(isc_dpb_password, value);
         else if (key == "lc_ctype") dpb.String(isc_dpb_lc_ctype, value);
@@ -211,6 +211,15 @@ void TFbTransaction::RollbackQuietly() {
     transaction_->rollback(&status);
     if (status.Failed()) transaction_->release();
     transaction_ = nullptr;
+}
+
+void TFbTransaction::CommitQuietly() {
+    if (!transaction_) return;
+    try {
+        Commit();
+    } catch (const std::exception&) {
+        RollbackQuietly();
+    }
 }
 
 void TFbTransaction::Forget() {

@@ -71,6 +71,9 @@ public:
     void Rollback();         // throws EFbError
     // Rolls back if active, ignoring failures (clean-up paths).
     void RollbackQuietly();
+    // Commits if active; a commit that fails is rolled back as above (readers that keep what they read,
+    // also after a failure).
+    void CommitQuietly();
 
     TFbDatabase& Database() const { return *db_; }
     Firebird::ITransaction* Handle() const { return transaction_; }

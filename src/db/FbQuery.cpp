@@ -1,6 +1,7 @@
 #include "db/FbQuery.h"
 
 #include "core/Cp932.h"
+#include "core/TextRoutines.h"
 #include "db/FbApi.h"
 #include "db/FbDatabase.h"
 
@@ -13,12 +14,6 @@ using namespace Firebird;
 
 namespace shosei {
 namespace {
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
@@ -107,7 +102,7 @@ std::string RewriteNamedParams(const std::string& sql, std::vector<std::string>&
         } else if (c == ':' && i + 1 < n && IsNameStart(sql[i + 1])) {
             size_t j = i + 1;
             while (j < n && IsNameChar(sql[j])) ++j;
-            names.push_back(Upper(sql.substr(i + 1, j - i - 1)));
+            names.push_back(AsciiUpper(sql.substr(i + 1, j - i - 1)));
             out += '?';
             i = j;
         } else {
@@ -120,36 +115,39 @@ std::string RewriteNamedParams(const std::string& sql, std::vector<std::string>&
 
 // --- parameters -----------------------------------------------------------------------------------
 
+namespace {
+// A value of the kind with every other member at its default; the setter fills in the one that holds it.
+TFbValue OfKind(TFbValue::Kind kind) {
+    TFbValue value;
+    value.kind = kind;
+    return value;
+}
+} // namespace
+
 void TFbParam::SetString(const std::string& utf8) { SetBytes(ToCp932(utf8)); }
 void TFbParam::SetBytes(const std::string& cp932) {
-    value_ = {};
-    value_.kind = TFbValue::Kind::Text;
+    value_ = OfKind(TFbValue::Kind::Text);
     value_.bytes = cp932;
 }
 void TFbParam::SetInteger(int64_t v) {
-    value_ = {};
-    value_.kind = TFbValue::Kind::Integer;
+    value_ = OfKind(TFbValue::Kind::Integer);
     value_.integer = v;
 }
 void TFbParam::SetCurrency(Currency v) {
-    value_ = {};
-    value_.kind = TFbValue::Kind::Money;
+    value_ = OfKind(TFbValue::Kind::Money);
     value_.money = v;
 }
 void TFbParam::SetDate(const TDate& v) {
-    value_ = {};
-    if (v.IsNull()) return;
-    value_.kind = TFbValue::Kind::Date;
+    if (v.IsNull()) return SetNull();
+    value_ = OfKind(TFbValue::Kind::Date);
     value_.date = v;
 }
 void TFbParam::SetDouble(double v) {
-    value_ = {};
-    value_.kind = TFbValue::Kind::Double;
+    value_ = OfKind(TFbValue::Kind::Double);
     value_.real = v;
 }
 void TFbParam::SetBoolean(bool v) {
-    value_ = {};
-    value_.kind = TFbValue::Kind::Boolean;
+    value_ = OfKind(TFbValue::Kind::Boolean);
     value_.boolean = v;
 }
 void TFbParam::SetNull() { value_ = {}; }
@@ -241,7 +239,7 @@ void TFbQuery::Prepare() {
     for (unsigned i = 0; i < count; ++i) {
         const char* alias = outMeta_->getAlias(&status, i);
         Check(status);
-        fieldNames_.push_back(Upper(FromCp932(alias ? alias : "")));
+        fieldNames_.push_back(AsciiUpper(FromCp932(alias ? alias : "")));
     }
     outBuffer_.assign(outMeta_->getMessageLength(&status), 0);
     Check(status);
@@ -249,7 +247,7 @@ void TFbQuery::Prepare() {
 
 TFbParam& TFbQuery::ParamByName(const std::string& name) {
     Prepare();
-    auto it = params_.find(Upper(name));
+    auto it = params_.find(AsciiUpper(name));
     if (it == params_.end()) throw EFbError("パラメータ " + name + " はSQLにありません。", isc_dsql_error, -206);
     return it->second;
 }
@@ -427,14 +425,14 @@ TFbField TFbQuery::Field(unsigned index) const {
 }
 
 bool TFbQuery::HasField(const std::string& name) const {
-    const std::string wanted = Upper(name);
+    const std::string wanted = AsciiUpper(name);
     for (auto& field : fieldNames_)
         if (field == wanted) return true;
     return false;
 }
 
 TFbField TFbQuery::FieldByName(const std::string& name) const {
-    const std::string wanted = Upper(name);
+    const std::string wanted = AsciiUpper(name);
     for (unsigned i = 0; i < fieldNames_.size(); ++i)
         if (fieldNames_[i] == wanted) return TFbField(this, i);
     throw EFbError("列 " + name + " が見つかりません。", isc_dsql_field_err, -206);

@@ -1,5 +1,6 @@
 #include "db/SqlScript.h"
 
+#include "core/TextRoutines.h"
 #include "db/FbQuery.h"
 
 #include <sstream>
@@ -12,12 +13,6 @@ std::string Trim(const std::string& s) {
     if (a == std::string::npos) return {};
     size_t b = s.find_last_not_of(" \t\r\n");
     return s.substr(a, b - a + 1);
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 } // namespace
@@ -33,7 +28,7 @@ std::vector<std::string> SplitSqlScript(const std::string& script) {
             if (!current.empty()) current += '\n';
             continue;
         }
-        const std::string upper = Upper(trimmed);
+        const std::string upper = AsciiUpper(trimmed);
         if (upper.rfind("SET TERM", 0) == 0) {
             // "SET TERM ^ ;" switches to '^', "SET TERM ; ^" back to ';'.
             std::string rest = Trim(trimmed.substr(8));
@@ -57,7 +52,7 @@ void RunSqlScript(TFbDatabase& db, const std::string& script) {
     for (const std::string& statement : SplitSqlScript(script)) {
         // Every statement is committed on its own below, so the script's own COMMITs are not run (a
         // COMMIT sent as a statement would end the transaction behind its handle's back).
-        const std::string word = Upper(statement);
+        const std::string word = AsciiUpper(statement);
         if (word == "COMMIT" || word == "COMMIT WORK") continue;
         tr.StartTransaction();
         try {

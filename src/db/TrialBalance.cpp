@@ -5,6 +5,7 @@
 #include "core/Periods.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
+#include "db/ErrorReport.h"
 #include "db/FbQuery.h"
 #include "platform/MessageService.h"
 
@@ -273,6 +274,113 @@ void ReadItemRow(const TFbQuery& q, TBALANCE& row, bool withGroupM3) {
             row.balance[p] = (p == 1 ? row.KISHU0 : row.balance[p - 1]) + row.movement[p];
         }
     }
+}
+
+TBALANCE& TBalanceTables::Row(int index) {
+    if (index < 0 || index > lastRow_ || index > lastOrder_) {
+        char text[160];
+        std::snprintf(text, sizeof text, "決算書項目の数が集計できる上限（%d項目）を超えています。",
+                      std::min(lastRow_, lastOrder_) - firstAccountRow_ + 1);
+        throw ETrialBalanceOverflow(text);
+    }
+    return rows_[static_cast<size_t>(index)];
+}
+
+void TBalanceTables::SetOrder(int index, const std::string& key) {
+    Row(index);
+    order_[static_cast<size_t>(index)] = TQSORT{key, index};
+}
+
+int TBalanceTables::ReadItems(TFbQuery& q, bool withGroupM3,
+                              const std::function<void(int index, TBALANCE& row)>& each) {
+    int last = firstAccountRow_ - 1;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        if (q.FieldByName("GROUPM1").AsString() == "9900") continue;
+        const int index = last + 1;
+        TBALANCE& row = Row(index);
+        last = index;
+        ReadItemRow(q, row, withGroupM3);
+        SetOrder(index, ItemOrderKey(row));
+        each(index, row);
+    }
+    q.Close();
+    return last;
+}
+
+std::optional<int> LoadUnderSnapshot(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order,
+                                     int lastOrder, const std::function<int(TFbQuery&)>& load) {
+    if (lastRow >= static_cast<int>(rows.size()) || lastOrder >= static_cast<int>(order.size()))
+        throw std::out_of_range("LoadTrialBalance: table index");
+    TFbTransaction& tr = DM().IBTransactionDATSS;
+    try {
+        if (tr.InTransaction()) tr.Commit();
+        tr.StartTransaction();
+        int last = 0;
+        {
+            std::unique_ptr<TFbQuery> q = DM().CreateAccQuery("ACCDAT", true);
+            last = load(*q);
+        }
+        tr.Commit();
+        return last;
+    } catch (const EFbError& e) {
+        tr.RollbackQuietly();
+        ReportFbErrorDetail(e, "試算表読込");
+    } catch (const ECp932Error& e) {
+        tr.RollbackQuietly();
+        ShowCommaMessage(std::string("試算表読込,") + e.what(), TMsgDlgType::Error);
+    } catch (const ETrialBalanceOverflow& e) {
+        tr.RollbackQuietly();
+        ShowCommaMessage(std::string("試算表読込,") + e.what(), TMsgDlgType::Error);
+    } catch (...) {
+        tr.RollbackQuietly();
+        throw;
+    }
+    return std::nullopt;
+}
+
+void AddMember(TBALANCE& sum, const TBALANCE& item, bool withComparison) {
+    ++sum.memberCount;
+    sum.debitSum += item.debitSum;
+    sum.creditSum += item.creditSum;
+    sum.TAISHAKU = item.TAISHAKU;
+    const int sign = MemberSign(item.TAISHAKU);
+    if (sign > 0) {
+        sum.start += item.start;
+        sum.closing += item.closing;
+        if (withComparison) sum.comparison += item.comparison;
+    } else if (sign < 0) {
+        sum.start -= item.start;
+        sum.closing -= item.closing;
+        if (withComparison) sum.comparison -= item.comparison;
+    }
+}
+
+TFigures Of(const TBALANCE& row) {
+    return {row.start, row.debitSum, row.creditSum, row.closing, row.comparison};
+}
+TFigures operator+(const TFigures& a, const TFigures& b) {
+    return {a.start + b.start, a.debit + b.debit, a.credit + b.credit, a.closing + b.closing,
+            a.comparison + b.comparison};
+}
+TFigures operator-(const TFigures& a, const TFigures& b) {
+    return {a.start - b.start, a.debit - b.debit, a.credit - b.credit, a.closing - b.closing,
+            a.comparison - b.comparison};
+}
+
+void Put(TBALANCE& row, const TFigures& f) {
+    row.start = f.start;
+    row.debitSum = f.debit;
+    row.creditSum = f.credit;
+    row.closing = f.closing;
+    row.comparison = f.comparison;
+}
+
+void PutProfit(TBALANCE& row, const TFigures& f) {
+    row.start = f.start;
+    row.closing = f.closing;
+    row.comparison = f.comparison;
+    row.debitSum = Currency();
+    row.creditSum = row.closing - row.start;
 }
 
 std::string ItemOrderKey(const TBALANCE& row) {

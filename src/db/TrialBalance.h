@@ -16,6 +16,7 @@
 #include "core/Currency.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -159,6 +160,56 @@ void SortBalanceOrder(std::vector<TQSORT>& order, int first, int last);
 // Shared by the two layouts
 // ---------------------------------------------------------------------------------------------------
 namespace trial_balance_detail {
+
+// The row and order tables a loader fills. A row beyond either table is an ETrialBalanceOverflow that
+// names how many items the tables hold from the layout's first item row on.
+class TBalanceTables {
+public:
+    TBalanceTables(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order, int lastOrder,
+                   int firstAccountRow)
+        : rows_(rows), lastRow_(lastRow), order_(order), lastOrder_(lastOrder),
+          firstAccountRow_(firstAccountRow) {}
+
+protected:
+    TBALANCE& Row(int index);
+    // Gives the row its order key (the row must lie inside the tables).
+    void SetOrder(int index, const std::string& key);
+    // Opens the query (its SQL and parameters set) and reads the items it delivers into the rows from the
+    // layout's first item row on, each with its order key, then hands each to `each`; a "9900" row
+    // takes no row. Returns the last item row.
+    int ReadItems(TFbQuery& q, bool withGroupM3, const std::function<void(int index, TBALANCE& row)>& each);
+
+    std::vector<TBALANCE>& rows_;
+    int lastRow_;
+    std::vector<TQSORT>& order_;
+    int lastOrder_;
+
+private:
+    int firstAccountRow_;
+};
+
+// LoadTrialBalance for one layout: checks the table bounds, then runs `load` with a query of the user
+// database under the snapshot transaction and ends the transaction; failures as LoadTrialBalance says.
+std::optional<int> LoadUnderSnapshot(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order,
+                                     int lastOrder, const std::function<int(TFbQuery&)>& load);
+
+// The five figures a statement formula works on. The medical layout gathers no comparison into its
+// totals, so there it stays 0.
+struct TFigures {
+    Currency start, debit, credit, closing, comparison;
+};
+TFigures Of(const TBALANCE& row);
+TFigures operator+(const TFigures& a, const TFigures& b);
+TFigures operator-(const TFigures& a, const TFigures& b);
+// A total row takes the figures as they are.
+void Put(TBALANCE& row, const TFigures& f);
+// A profit row: the formula gives start, closing and comparison; the movement is all on the credit side.
+void PutProfit(TBALANCE& row, const TFigures& f);
+
+// Adds an item's range figures into its total: the member count, the debit and credit sums and the side
+// code as they are, the start and the closing (and the comparison when `withComparison`) with the
+// item's sign.
+void AddMember(TBALANCE& sum, const TBALANCE& item, bool withComparison);
 
 // A composition ratio: value / base in percent with one decimal, rounded half away from zero, kept
 // within -999.0 .. 9999.0; 0 for a base of 0.

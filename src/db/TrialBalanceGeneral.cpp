@@ -9,8 +9,6 @@
 #include "db/ErrorReport.h"
 #include "db/FbQuery.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 
 namespace shosei {
@@ -65,47 +63,10 @@ constexpr TSectionKey kSectionKeys[] = {
     {"5688", "565/"}, {"5780", "570/"},
 };
 
-// The five figures a statement formula works on.
-struct TFigures {
-    Currency start, debit, credit, closing, comparison;
-};
-TFigures Of(const TBALANCE& row) {
-    return {row.start, row.debitSum, row.creditSum, row.closing, row.comparison};
-}
-TFigures operator+(const TFigures& a, const TFigures& b) {
-    return {a.start + b.start, a.debit + b.debit, a.credit + b.credit, a.closing + b.closing,
-            a.comparison + b.comparison};
-}
-TFigures operator-(const TFigures& a, const TFigures& b) {
-    return {a.start - b.start, a.debit - b.debit, a.credit - b.credit, a.closing - b.closing,
-            a.comparison - b.comparison};
-}
-void Put(TBALANCE& row, const TFigures& f) {
-    row.start = f.start;
-    row.debitSum = f.debit;
-    row.creditSum = f.credit;
-    row.closing = f.closing;
-    row.comparison = f.comparison;
-}
-// A profit row: the formula gives start, closing and comparison; the movement is all on the credit side.
-void PutProfit(TBALANCE& row, const TFigures& f) {
-    row.start = f.start;
-    row.closing = f.closing;
-    row.comparison = f.comparison;
-    row.debitSum = Currency();
-    row.creditSum = row.closing - row.start;
-}
-
-std::string Overflow(int capacity) {
-    char text[160];
-    std::snprintf(text, sizeof text, "決算書項目の数が集計できる上限（%d項目）を超えています。", capacity);
-    return text;
-}
-
-class TGeneralLoader {
+class TGeneralLoader : private TBalanceTables {
 public:
     TGeneralLoader(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order, int lastOrder)
-        : rows_(rows), lastRow_(lastRow), order_(order), lastOrder_(lastOrder) {}
+        : TBalanceTables(rows, lastRow, order, lastOrder, kGeneralFirstAccountRow) {}
 
     int Load(TFbQuery& q, int tax) {
         InitBalanceRows(rows_, lastRow_, order_);
@@ -117,17 +78,7 @@ public:
     }
 
 private:
-    TBALANCE& Row(int index) {
-        if (index < 0 || index > lastRow_ || index > lastOrder_)
-            throw ETrialBalanceOverflow(
-                Overflow(std::min(lastRow_, lastOrder_) - kGeneralFirstAccountRow + 1));
-        return rows_[static_cast<size_t>(index)];
-    }
     TBALANCE& Total(const char* code) { return Row(GetGeneralTotalRowIndex(code)); }
-    void SetOrder(int index, const std::string& key) {
-        Row(index);
-        order_[static_cast<size_t>(index)] = TQSORT{key, index};
-    }
 
     void LoadTotals(TFbQuery& q) {
         q.SetSQL("SELECT * FROM ACCTOTALNAME ORDER BY KGROUP ");
@@ -173,23 +124,16 @@ private:
         q.SetSQL("SELECT * FROM SP_SISANHYO_KESSAN( :TAX , :ZENTAX ) ");
         q.ParamByName("TAX").SetInteger(tax);
         q.ParamByName("ZENTAX").SetInteger(-1); // no previous-year figures
-        int last = kGeneralFirstAccountRow - 1;
         int uketori = kNoRow, waribiki = kNoRow, uragaki = kNoRow;
-        for (q.Open(); !q.Eof(); q.Next()) {
-            if (q.FieldByName("GROUPM1").AsString() == "9900") continue;
-            const int index = last + 1;
-            TBALANCE& row = Row(index);
-            last = index;
-            ReadItemRow(q, row, false);
+        const int last = ReadItems(q, false, [&](int index, TBALANCE& row) {
             if (!row.KCODE.empty()) {
                 if (row.KCODE == info.uketoriTegata.kcode) uketori = index;
                 if (row.KCODE == info.waribikiTegata.kcode) waribiki = index;
                 if (row.KCODE == info.uragakiTegata.kcode) uragaki = index;
             }
-            SetOrder(index, ItemOrderKey(row));
+            // After the order key: the key keeps the display code the data gives.
             if (info.dataType == kDataTypeKojin) MoveKojinDisplayCode(row, info.codeType);
-        }
-        q.Close();
+        });
 
         if (info.dataType == kDataTypeHoujin && SysDef().tegataSousaiKbn == 1 && uketori != kNoRow) {
             if (uragaki == waribiki) uragaki = kNoRow;
@@ -293,44 +237,15 @@ private:
             row.BSPL = "B";
         }
     }
-
-    std::vector<TBALANCE>& rows_;
-    int lastRow_;
-    std::vector<TQSORT>& order_;
-    int lastOrder_;
 };
 
 } // namespace
 
 std::optional<int> LoadTrialBalanceGeneral(std::vector<TBALANCE>& rows, int lastRow,
                                            std::vector<TQSORT>& order, int tax, int lastOrder) {
-    if (lastRow >= static_cast<int>(rows.size()) || lastOrder >= static_cast<int>(order.size()))
-        throw std::out_of_range("LoadTrialBalance: table index");
-    TFbTransaction& tr = DM().IBTransactionDATSS;
-    try {
-        if (tr.InTransaction()) tr.Commit();
-        tr.StartTransaction();
-        int last = 0;
-        {
-            std::unique_ptr<TFbQuery> q = DM().CreateAccQuery("ACCDAT", true);
-            last = TGeneralLoader(rows, lastRow, order, lastOrder).Load(*q, tax);
-        }
-        tr.Commit();
-        return last;
-    } catch (const EFbError& e) {
-        tr.RollbackQuietly();
-        ReportFbErrorDetail(e, "試算表読込");
-    } catch (const ECp932Error& e) {
-        tr.RollbackQuietly();
-        ShowCommaMessage(std::string("試算表読込,") + e.what(), TMsgDlgType::Error);
-    } catch (const ETrialBalanceOverflow& e) {
-        tr.RollbackQuietly();
-        ShowCommaMessage(std::string("試算表読込,") + e.what(), TMsgDlgType::Error);
-    } catch (...) {
-        tr.RollbackQuietly();
-        throw;
-    }
-    return std::nullopt;
+    return LoadUnderSnapshot(rows, lastRow, order, lastOrder, [&](TFbQuery& q) {
+        return TGeneralLoader(rows, lastRow, order, lastOrder).Load(q, tax);
+    });
 }
 
 void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int startFlag, int fromPeriod,
@@ -385,24 +300,8 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
     for (int i = kGeneralFirstAccountRow; i <= lastRow; ++i) {
         const TBALANCE& row = rows[static_cast<size_t>(i)];
         const std::string& code = row.GROUPM2;
-        for (const TTotalRange& range : kTotalRanges) {
-            if (!(range.lower < code && code < range.code)) continue;
-            TBALANCE& sum = total(range.code);
-            ++sum.memberCount;
-            sum.debitSum += row.debitSum;
-            sum.creditSum += row.creditSum;
-            sum.TAISHAKU = row.TAISHAKU;
-            const int sign = MemberSign(row.TAISHAKU);
-            if (sign > 0) {
-                sum.start += row.start;
-                sum.closing += row.closing;
-                sum.comparison += row.comparison;
-            } else if (sign < 0) {
-                sum.start -= row.start;
-                sum.closing -= row.closing;
-                sum.comparison -= row.comparison;
-            }
-        }
+        for (const TTotalRange& range : kTotalRanges)
+            if (range.lower < code && code < range.code) AddMember(total(range.code), row, true);
     }
 
     const bool tegataSousai = houjin && SysDef().tegataSousaiKbn == 1;

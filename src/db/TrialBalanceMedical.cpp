@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <initializer_list>
 
 namespace shosei {
@@ -47,42 +46,10 @@ int CodeNumber(const std::string& code) {
     return ec == std::errc() && ptr == end ? value : 0;
 }
 
-std::string Overflow(int capacity) {
-    char text[160];
-    std::snprintf(text, sizeof text, "決算書項目の数が集計できる上限（%d項目）を超えています。", capacity);
-    return text;
-}
-
-// The four figures a medical statement formula works on.
-struct TFigures {
-    Currency start, debit, credit, closing;
-};
-TFigures Of(const TBALANCE& row) {
-    return {row.start, row.debitSum, row.creditSum, row.closing};
-}
-TFigures operator+(const TFigures& a, const TFigures& b) {
-    return {a.start + b.start, a.debit + b.debit, a.credit + b.credit, a.closing + b.closing};
-}
-TFigures operator-(const TFigures& a, const TFigures& b) {
-    return {a.start - b.start, a.debit - b.debit, a.credit - b.credit, a.closing - b.closing};
-}
-void Put(TBALANCE& row, const TFigures& f) {
-    row.start = f.start;
-    row.debitSum = f.debit;
-    row.creditSum = f.credit;
-    row.closing = f.closing;
-}
-void PutProfit(TBALANCE& row, const TFigures& f) {
-    row.start = f.start;
-    row.closing = f.closing;
-    row.debitSum = Currency();
-    row.creditSum = row.closing - row.start;
-}
-
-class TMedicalLoader {
+class TMedicalLoader : private TBalanceTables {
 public:
     TMedicalLoader(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order, int lastOrder)
-        : rows_(rows), lastRow_(lastRow), order_(order), lastOrder_(lastOrder) {}
+        : TBalanceTables(rows, lastRow, order, lastOrder, kMedicalFirstAccountRow) {}
 
     int Load(TFbQuery& q, int tax) {
         InitBalanceRows(rows_, lastRow_, order_);
@@ -94,16 +61,6 @@ public:
     }
 
 private:
-    TBALANCE& Row(int index) {
-        if (index < 0 || index > lastRow_ || index > lastOrder_)
-            throw ETrialBalanceOverflow(
-                Overflow(std::min(lastRow_, lastOrder_) - kMedicalFirstAccountRow + 1));
-        return rows_[static_cast<size_t>(index)];
-    }
-    void SetOrder(int index, const std::string& key) {
-        Row(index);
-        order_[static_cast<size_t>(index)] = TQSORT{key, index};
-    }
     bool InOrder(int index) { return order_[static_cast<size_t>(index)].key != kNoOrderKey; }
 
     void LoadTotals(TFbQuery& q) {
@@ -169,23 +126,8 @@ private:
     int LoadItems(TFbQuery& q, int tax) {
         q.SetSQL("SELECT * FROM SP_SISETUHIKAKU_SISANHYO( '','' ,:TAX , 0, 0)");
         q.ParamByName("TAX").SetInteger(tax);
-        int last = kMedicalFirstAccountRow - 1;
-        for (q.Open(); !q.Eof(); q.Next()) {
-            if (q.FieldByName("GROUPM1").AsString() == "9900") continue;
-            const int index = last + 1;
-            TBALANCE& row = Row(index);
-            last = index;
-            ReadItemRow(q, row, true);
-            SetOrder(index, ItemOrderKey(row));
-        }
-        q.Close();
-        return last;
+        return ReadItems(q, true, [](int, TBALANCE&) {});
     }
-
-    std::vector<TBALANCE>& rows_;
-    int lastRow_;
-    std::vector<TQSORT>& order_;
-    int lastOrder_;
 };
 
 // Names a total by the sign of its closing balance. Database failures are reported and leave the name.
@@ -229,33 +171,9 @@ std::optional<int> LoadTrialBalanceMedical(std::vector<TBALANCE>& rows, int last
                                                   corporation*/
                                            ,
                                            int tax, int lastOrder) {
-    if (lastRow >= static_cast<int>(rows.size()) || lastOrder >= static_cast<int>(order.size()))
-        throw std::out_of_range("LoadTrialBalance: table index");
-    TFbTransaction& tr = DM().IBTransactionDATSS;
-    try {
-        if (tr.InTransaction()) tr.Commit();
-        tr.StartTransaction();
-        int last = 0;
-        {
-            std::unique_ptr<TFbQuery> q = DM().CreateAccQuery("ACCDAT", true);
-            last = TMedicalLoader(rows, lastRow, order, lastOrder).Load(*q, tax);
-        }
-        tr.Commit();
-        return last;
-    } catch (const EFbError& e) {
-        tr.RollbackQuietly();
-        ReportFbErrorDetail(e, "試算表読込");
-    } catch (const ECp932Error& e) {
-        tr.RollbackQuietly();
-        ShowCommaMessage(std::string("試算表読込,") + e.what(), TMsgDlgType::Error);
-    } catch (const ETrialBalanceOverflow& e) {
-        tr.RollbackQuietly();
-        ShowCommaMessage(std::string("試算表読込,") + e.what(), TMsgDlgType::Error);
-    } catch (...) {
-        tr.RollbackQuietly();
-        throw;
-    }
-    return std::nullopt;
+    return LoadUnderSnapshot(rows, lastRow, order, lastOrder, [&](TFbQuery& q) {
+        return TMedicalLoader(rows, lastRow, order, lastOrder).Load(q, tax);
+    });
 }
 
 void CalcBalanceTotalsMedical(std::vector<TBALANCE>& rows, int lastRow, int startFlag, int jigyouMask,
@@ -325,19 +243,7 @@ void CalcBalanceTotalsMedical(std::vector<TBALANCE>& rows, int lastRow, int star
         for (int i = kMedicalFirstAccountRow; i <= lastRow; ++i) {
             const TBALANCE& item = row(i);
             const std::string& k = key(item);
-            if (!(previous < k && k < upper)) continue;
-            ++sum.memberCount;
-            sum.debitSum += item.debitSum;
-            sum.creditSum += item.creditSum;
-            sum.TAISHAKU = item.TAISHAKU;
-            const int sign = MemberSign(item.TAISHAKU);
-            if (sign > 0) {
-                sum.start += item.start;
-                sum.closing += item.closing;
-            } else if (sign < 0) {
-                sum.start -= item.start;
-                sum.closing -= item.closing;
-            }
+            if (previous < k && k < upper) AddMember(sum, item, false);
         }
         previous = sum.GROUPM1;
     }

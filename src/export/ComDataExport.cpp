@@ -1,5 +1,6 @@
 #include "export/ComDataExport.h"
 
+#include "core/TextRoutines.h"
 #include "db/DM.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
@@ -146,28 +147,24 @@ void TComDataExport::SetBasicNode(TXmlSaveDoc& doc) const {
 
 TRegValue GetSisetReg(const std::string& facility, const std::string& group, const std::string& code,
                       const std::string& typeName, const TRegValue& defaultValue) {
+    static constexpr TRegTable kSisetReg{
+        "SELECT RTEXT FROM SISETREG\nWHERE SCODE=:SCODE AND RGROUP=:RGROUP AND RCODE=:RCODE",
+        "INSERT INTO SISETREG(SCODE,RGROUP,RCODE,RTYPE,RTEXT)\nVALUES(:SCODE,:RGROUP,:RCODE,:RTYPE,:RTEXT)",
+        "RTYPE", "RTEXT"};
+    // A default the type name can't encode is stored as it is when it is a text.
+    std::string defaultText;
+    if (!EncodeRegValue(typeName, defaultValue, defaultText))
+        if (auto* s = std::get_if<std::string>(&defaultValue)) defaultText = *s;
     TFbTransaction& tr = DM().IBTransactionDAT;
     const std::string text = InTransaction(tr, [&] {
-        TFbQuery q(tr);
-        q.SetSQL("SELECT RTEXT FROM SISETREG\nWHERE SCODE=:SCODE AND RGROUP=:RGROUP AND RCODE=:RCODE");
-        q.ParamByName("SCODE").SetString(facility);
-        q.ParamByName("RGROUP").SetString(group);
-        q.ParamByName("RCODE").SetString(code);
-        q.Open();
-        if (!q.Eof()) return q.FieldByName("RTEXT").AsString();
-        q.Close();
-        std::string defaultText;
-        if (!EncodeRegValue(typeName, defaultValue, defaultText))
-            if (auto* s = std::get_if<std::string>(&defaultValue)) defaultText = *s;
-        TFbQuery ins(tr);
-        ins.SetSQL("INSERT INTO SISETREG(SCODE,RGROUP,RCODE,RTYPE,RTEXT)\nVALUES(:SCODE,:RGROUP,:RCODE,:RTYPE,:RTEXT)");
-        ins.ParamByName("SCODE").SetString(facility);
-        ins.ParamByName("RGROUP").SetString(group);
-        ins.ParamByName("RCODE").SetString(code);
-        ins.ParamByName("RTYPE").SetString(typeName);
-        ins.ParamByName("RTEXT").SetString(defaultText);
-        ins.ExecSQL();
-        return defaultText;
+        return ReadOrAddRegText(
+            tr, kSisetReg,
+            [&](TFbQuery& q) {
+                q.ParamByName("SCODE").SetString(facility);
+                q.ParamByName("RGROUP").SetString(group);
+                q.ParamByName("RCODE").SetString(code);
+            },
+            typeName, defaultText);
     });
     return DecodeRegValue(typeName, text);
 }

@@ -1,8 +1,8 @@
 #include "export/XmlSaveDoc.h"
 
 #include "core/Cp932.h"
+#include "core/TextRoutines.h"
 #include "platform/AtomicFile.h"
-#include "platform/Registry.h"
 
 namespace shosei {
 namespace {

@@ -21,7 +21,6 @@
 #include <fnmatch.h>
 #include <fstream>
 #include <initializer_list>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,19 +56,6 @@ void ShowError(const std::string& text) {
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
-}
-
-std::string HomeFolder() {
-    std::string home = Env("HOME");
-    if (home.empty())
-        if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
-    return ExcludeTrailingDelimiter(home);
-}
-
-std::string AsciiUpper(std::string text) {
-    for (auto& ch : text)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return text;
 }
 
 bool IsBlank(const std::string& path) {
@@ -307,24 +293,6 @@ std::error_code MoveToTrash(const fs::path& path) {
     return std::make_error_code(std::errc::file_exists);
 }
 
-// XDG_DESKTOP_DIR of ~/.config/user-dirs.dirs, where desktop sessions keep it.
-std::string XdgDesktopFolder(const std::string& home) {
-    std::string config = Env("XDG_CONFIG_HOME");
-    if (config.empty()) config = JoinPath(home, ".config");
-    std::ifstream in(JoinPath(config, "user-dirs.dirs"));
-    std::string line;
-    const std::string key = "XDG_DESKTOP_DIR=";
-    while (std::getline(in, line)) {
-        if (!line.starts_with(key)) continue;
-        std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        if (value.starts_with("$HOME")) value = home + value.substr(5);
-        return ExcludeTrailingDelimiter(value);
-    }
-    return {};
-}
-
 // Mount points in the mount table are written with octal escapes for blanks and backslashes.
 std::string UnescapeMountField(const std::string& field) {
     std::string out;
@@ -473,7 +441,7 @@ std::string SpecialFolder(const std::string& name) {
     if (lower != "desktop") return {};
     const std::string home = HomeFolder();
     if (home.empty()) return {};
-    std::string desktop = XdgDesktopFolder(home);
+    std::string desktop = XdgUserFolder(home, "XDG_DESKTOP_DIR");
     return desktop.empty() ? JoinPath(home, "Desktop") : desktop;
 }
 

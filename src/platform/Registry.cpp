@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "core/Cp932.h"
+#include "core/TextRoutines.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 
@@ -14,12 +15,6 @@ std::string TrimSlashes(std::string path) {
     while (!path.empty() && path.back() == '\\') path.pop_back();
     while (!path.empty() && path.front() == '\\') path.erase(0, 1);
     return path;
-}
-
-std::string AsciiUpper(std::string text) {
-    for (auto& ch : text)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return text;
 }
 
 std::vector<std::string> SectionNames(const std::string& fileName) {
@@ -40,12 +35,6 @@ std::vector<std::string> SectionNames(const std::string& fileName) {
 }
 
 } // namespace
-
-std::string AsciiLower(std::string text) {
-    for (auto& ch : text)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return text;
-}
 
 TRegistry::TRegistry() : TRegistry(std::getenv("SHOSEI_REGISTRY") ? std::getenv("SHOSEI_REGISTRY") : "") {}
 

@@ -25,7 +25,4 @@ private:
     std::vector<std::string> keys_; // every section name of the file
 };
 
-// Lower-cases ASCII letters only (key and value names are compared this way).
-std::string AsciiLower(std::string text);
-
 } // namespace shosei

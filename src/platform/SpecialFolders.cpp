@@ -16,30 +16,6 @@ std::string Env(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-std::string HomeFolder() {
-    std::string home = Env("HOME");
-    if (home.empty())
-        if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
-    return ExcludeTrailingDelimiter(home);
-}
-
-// Reads XDG_DOCUMENTS_DIR from ~/.config/user-dirs.dirs, the file desktop sessions keep it in.
-std::string XdgDocumentsFolder(const std::string& home) {
-    std::string config = Env("XDG_CONFIG_HOME");
-    if (config.empty()) config = JoinPath(home, ".config");
-    std::ifstream in(JoinPath(config, "user-dirs.dirs"));
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string key = "XDG_DOCUMENTS_DIR=";
-        if (!line.starts_with(key)) continue;
-        std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        if (value.starts_with("$HOME")) value = home + value.substr(5);
-        return ExcludeTrailingDelimiter(value);
-    }
-    return {};
-}
-
 // A folder of ours whose permission bits in `forbidden` are all clear.
 bool IsOwnFolder(const std::string& path, mode_t forbidden) {
     struct stat st {};
@@ -61,6 +37,30 @@ std::string EnsurePrivateFolder(const std::string& path) {
 
 } // namespace
 
+std::string HomeFolder() {
+    std::string home = Env("HOME");
+    if (home.empty())
+        if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
+    return ExcludeTrailingDelimiter(home);
+}
+
+std::string XdgUserFolder(const std::string& home, const std::string& key) {
+    std::string config = Env("XDG_CONFIG_HOME");
+    if (config.empty()) config = JoinPath(home, ".config");
+    std::ifstream in(JoinPath(config, "user-dirs.dirs"));
+    std::string line;
+    const std::string prefix = key + "=";
+    while (std::getline(in, line)) {
+        if (!line.starts_with(prefix)) continue;
+        std::string value = line.substr(prefix.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.starts_with("$HOME")) value = home + value.substr(5);
+        return ExcludeTrailingDelimiter(value);
+    }
+    return {};
+}
+
 std::string CommonAppDataFolder() {
     std::string folder = Env("SHOSEI_COMMON_APPDATA");
     if (folder.empty()) folder = Env("XDG_DATA_HOME");
@@ -77,7 +77,7 @@ std::string DocumentsFolder() {
     if (folder.empty()) {
         std::string home = HomeFolder();
         if (home.empty()) return {};
-        folder = XdgDocumentsFolder(home);
+        folder = XdgUserFolder(home, "XDG_DOCUMENTS_DIR");
         if (folder.empty()) folder = JoinPath(home, "Documents");
     }
     return ExcludeTrailingDelimiter(folder);

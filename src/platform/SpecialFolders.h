@@ -25,6 +25,14 @@ std::string PrivateTempFolder();
 std::string SystemDirectory();
 std::string SystemDriveRoot();
 
+// The user's home folder: HOME, else the account's entry in the password database; empty when neither
+// names one.
+std::string HomeFolder();
+// A folder that the desktop session keeps in user-dirs.dirs below XDG_CONFIG_HOME (else ~/.config), by
+// its key ("XDG_DESKTOP_DIR", "XDG_DOCUMENTS_DIR"), with "$HOME" read as `home`; empty when the file
+// names none.
+std::string XdgUserFolder(const std::string& home, const std::string& key);
+
 // The computer's network name ("PCNAME-ERROR" when the system can't tell) and the login user name.
 std::string ComputerName();
 std::string LoginUserName();

@@ -5,17 +5,10 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 namespace shosei::rendo {
 namespace {
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string DateText(const TDate& d) {
     char buf[16];
@@ -209,7 +202,7 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
             const TJsonPlace v = company[it.key()];
             if (v.IsObject() || v.IsArray())
                 v.Fail("会社の設定には値 (文字列、数値、日付、null) だけを書けます。");
-            c.company.push_back({Upper(it.key()), it.value(), path, v.Path(), v.Where()});
+            c.company.push_back({AsciiUpper(it.key()), it.value(), path, v.Path(), v.Where()});
         }
     }
     if (root.Has("version")) {

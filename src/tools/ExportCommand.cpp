@@ -3,6 +3,7 @@
 #include "corptax/FinishStep.h"
 #include "corptax/HojinZeiDataExport.h"
 #include "corptax/LinkSettings.h"
+#include "core/Periods.h"
 #include "core/Version.h"
 #include "dataselect/DataConnect.h"
 #include "dataselect/Logon.h"
@@ -197,8 +198,10 @@ int RunExportCommand(const std::vector<std::string>& args) {
     exp->periodTo = acc.kimatu;
     exp->closingDay = acc.sime;
     exp->dataType = acc.dataType;
-    const int firstCell = acc.startPeriodIndex;
-    const int lastCell = acc.lastPeriodNo > 0 ? std::min(((acc.lastPeriodNo - 1) | 3), 15) : 15;
+    // The period selector's cells: the first is the cell of the start month, the last the cell after the
+    // fiscal year's last month (15 for a twelve-month year).
+    const int firstCell = MonthNoToPeriodIndex(acc.kaisiNo);
+    const int lastCell = acc.lastPeriodNo > 0 ? std::min(acc.lastPeriodNo - 1, 14) + 1 : 15;
     exp->startCell = options->from.value_or(firstCell);
     exp->endCell = options->to.value_or(lastCell);
     exp->lastCell = lastCell;

@@ -1,5 +1,6 @@
 #include "tools/Installation.h"
 
+#include "core/TextRoutines.h"
 #include "db/FbQuery.h"
 #include "db/SqlScript.h"
 #include "platform/AtomicFile.h"
@@ -21,18 +22,6 @@ namespace shosei::rendo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 std::string ReadScript(const TProgramPlaces& places, const std::string& name) {
     const std::string path = JoinPath(places.sqlFolder, name);
@@ -152,8 +141,8 @@ void WriteSettingsFile(const TInstallation& inst) {
     ini.WriteString("LOCAL", "GOGLOBAL", "NO");
     ini.WriteString("LOCAL", "GROUP", "NO");
     ini.WriteString("LOCAL", "SYSDIR", inst.systemFolder);
-    ini.WriteString("LOCAL", "USER", Upper(inst.dbUser));
-    ini.WriteString("LOCAL", "PASSWORD", Lower(inst.dbPassword));
+    ini.WriteString("LOCAL", "USER", AsciiUpper(inst.dbUser));
+    ini.WriteString("LOCAL", "PASSWORD", AsciiLower(inst.dbPassword));
     for (const char* section : {"SERVER", "SBC"})
         for (const char* key : {"HOSTNAME", "GOGLOBAL", "GROUP", "SYSDIR", "USER", "PASSWORD"})
             ini.WriteString(section, key,
@@ -316,8 +305,8 @@ TInstallation OpenInstallation(const TProgramPlaces& places) {
     TIniFile ini(inst.settingsFile);
     inst.systemFolder = ExcludeTrailingDelimiter(ini.ReadString("LOCAL", "SYSDIR"));
     if (inst.systemFolder.empty()) throw ERendoError(inst.settingsFile + ": [LOCAL] SYSDIR がありません。");
-    inst.dbUser = Upper(ini.ReadString("LOCAL", "USER", places.info.defaultDbUser));
-    inst.dbPassword = Lower(ini.ReadString("LOCAL", "PASSWORD", places.info.defaultDbPassword));
+    inst.dbUser = AsciiUpper(ini.ReadString("LOCAL", "USER", places.info.defaultDbUser));
+    inst.dbPassword = AsciiLower(ini.ReadString("LOCAL", "PASSWORD", places.info.defaultDbPassword));
     inst.systemDatabase = JoinPath(inst.systemFolder, places.info.dataDefFile);
     inst.dataListCount = places.info.dataListCnt > 0 ? places.info.dataListCnt : 120;
     if (!FileExists(inst.systemDatabase))

@@ -23,6 +23,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -279,6 +280,18 @@ private slots:
                 if (auto* group = qobject_cast<QGroupBox*>(child))
                     QVERIFY2(group->fontMetrics().horizontalAdvance(group->title()) + 16 < group->width(),
                              qPrintable(where));
+                if (auto* grid = qobject_cast<QTableWidget*>(child);
+                    grid && grid->horizontalHeader()->isVisible()) {
+                    const QHeaderView* header = grid->horizontalHeader();
+                    const int margin =
+                        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                    for (int column = 0; column < grid->columnCount(); ++column) {
+                        const QTableWidgetItem* title = grid->horizontalHeaderItem(column);
+                        QVERIFY2(title && header->fontMetrics().horizontalAdvance(title->text()) + margin <=
+                                              header->sectionSize(column),
+                                 qPrintable(where + "/" + (title ? title->text() : QString())));
+                    }
+                }
                 if (auto* memo = qobject_cast<QPlainTextEdit*>(child)) {
                     const QStringList lines = Lines(memo);
                     const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
@@ -302,8 +315,9 @@ private slots:
                         form->listDataInfo->columnWidth(column));
     }
 
-    // Renders every page, as the user goes through them, to the folder SHOSEI_SCREENS names (the
-    // pictures in docs/screens are made this way).
+    // Renders the pages, as the user goes through them, to the folder SHOSEI_SCREENS names (the
+    // pictures in docs/screens are made this way). The equity page and the summary need a company with
+    // net-assets accounts and change reasons: the finish tests render them from the demo manufacturer.
     void screens() {
         const QByteArray folder = qgetenv("SHOSEI_SCREENS");
         if (folder.isEmpty()) QSKIP("set SHOSEI_SCREENS to a folder to render the pages");
@@ -322,12 +336,10 @@ private slots:
         ClickCell(4); // the first half
         grab("page3");
         Next();
-        grab("page9");
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
         Next();
         form->Edit4a->setText(QString::fromUtf8("/home/keiri/Documents/Quorvis/連結納税.xml"));
         grab("page4");
-        Next();
-        grab("page5");
     }
 
     void callerStartLeavesOutTheFilePageAndHearsTheClose() {

@@ -283,14 +283,14 @@ TEST_F(ChukiRowsTest, ReadingFailuresAreSwallowedAndLogged) {
     partial.OpenRendo(1, TChukihyoRendoIO::kFileListMode);
     EXPECT_EQ(Entries(partial),
               (std::vector<std::string>{"ListNotesNonConsolidated", "NotesGoingConcernAssumption=該当なし"}));
-    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(recorder->Boxes().empty());
     EXPECT_FALSE(DM().IBTransactionDAT.InTransaction());
 
     Exec("DROP TABLE KESSAN_CHUKIHYO_RENDO");
     TChukihyoRendoIO io;
     io.OpenRendo(1, TChukihyoRendoIO::kFileListMode);
     EXPECT_EQ(io.RendoCount(), 0);
-    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(recorder->Boxes().empty());
     EXPECT_FALSE(DM().IBTransactionDAT.InTransaction());
     std::string log;
     ASSERT_TRUE(ReadWholeFile(tree.Sub("log/ErrFbAccess.log"), log));
@@ -305,7 +305,7 @@ TEST_F(ChukiRowsTest, ReadingFailuresAreSwallowedAndLogged) {
     DM().IBDatabaseDAT.Close();
     EXPECT_NO_THROW(io.OpenRendo(1, TChukihyoRendoIO::kFileListMode));
     EXPECT_EQ(io.RendoCount(), 0);
-    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(recorder->Boxes().empty());
 }
 
 TEST_F(ChukiRowsTest, OnlyTheLinkTemplateSettingReadsTheRows) {

@@ -236,7 +236,7 @@ TEST_F(KeisansyoTest, AccountsAreListedByGroupWithOrdinalsThatSkipNamelessItems)
         EXPECT_EQ(item.KGroup + std::to_string(item.SubRec), item.Key);
     }
     EXPECT_FALSE(DM().IBTransactionDAT.InTransaction()); // the transaction it started is ended
-    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_TRUE(recorder->Boxes().empty());
 
     ASSERT_TRUE(set.LoadKamokuList()); // a reload rebuilds, it does not append
     EXPECT_EQ(set.KamokuItems.size(), 5u);
@@ -292,8 +292,8 @@ TEST_F(KeisansyoTest, ALoaderFailureIsShownAndEndsOnlyTheTransactionItStarted) {
     TKeisansyo set;
     ASSERT_TRUE(set.LoadKamokuList());
     EXPECT_FALSE(set.LoadJiyuuList());
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
-    const TMessageBox& box = boxes->Boxes()[0];
+    ASSERT_EQ(recorder->Boxes().size(), 1u);
+    const TMessageBox& box = recorder->Boxes()[0];
     EXPECT_EQ(box.type, TMsgDlgType::Error);
     EXPECT_EQ(box.buttons, std::vector<TMsgDlgBtn>{TMsgDlgBtn::OK});
     EXPECT_EQ(box.text.rfind("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r", 0), 0u) << box.text;
@@ -322,8 +322,8 @@ TEST_F(KeisansyoTest, AFailureOutsideTheDatabaseIsShownAsAnException) {
     AddAccount(20, "評価差額");
     TKeisansyo set;
     EXPECT_FALSE(set.LoadKamokuList());
-    ASSERT_EQ(boxes->Boxes().size(), 1u);
-    const std::string& text = boxes->Boxes()[0].text;
+    ASSERT_EQ(recorder->Boxes().size(), 1u);
+    const std::string& text = recorder->Boxes()[0].text;
     EXPECT_EQ(text.rfind("例外エラー\r", 0), 0u) << text;
     EXPECT_GT(text.size(), std::string("例外エラー\r\r\r").size()) << text; // the failure's own message
     EXPECT_EQ(text.substr(text.size() - 2), "\r\r");
@@ -340,8 +340,8 @@ TEST_F(KeisansyoTest, BothLoadersReportALostDatabase) {
     TKeisansyo set;
     EXPECT_FALSE(set.LoadKamokuList());
     EXPECT_FALSE(set.LoadJiyuuList());
-    ASSERT_EQ(boxes->Boxes().size(), 2u);
-    for (const TMessageBox& box : boxes->Boxes()) {
+    ASSERT_EQ(recorder->Boxes().size(), 2u);
+    for (const TMessageBox& box : recorder->Boxes()) {
         EXPECT_EQ(box.type, TMsgDlgType::Error);
         EXPECT_EQ(box.text, "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\rデータベースに接続していません。\r\r");
     }

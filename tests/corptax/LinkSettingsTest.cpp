@@ -1,47 +1,10 @@
 // The link settings between the data set's database and the working file.
 #include "corptax/LinkSettings.h"
-#include "db/DM.h"
-#include "db/ErrorReport.h"
-#include "db/SqlScript.h"
-#include "platform/AppSettings.h"
-#include "platform/AtomicFile.h"
-#include "platform/MessageService.h"
-#include "platform/Paths.h"
-#include "support/TempTree.h"
-
-#include <gtest/gtest.h>
+#include "corptax/CorptaxUserDb.h"
 
 namespace shosei {
 
-class LinkSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        tree.UseAsEnvironment();
-        saved = AppSettings();
-        AppSettings().connectionKind = 0;
-        AppSettings().dbUser = "ORVEN";
-        AppSettings().logFolder = tree.Sub("log");
-        AppSettings().temporaryFolder = tree.Sub("temp");
-        ForceDirectories(tree.Sub("data"));
-        std::string script;
-        ASSERT_TRUE(ReadWholeFile(SHOSEI_SQL_DIR "/user.sql", script));
-        TFbDatabase db;
-        db.CreateDatabase(tree.Sub("data/qvacc.fdb"), "ORVEN", "");
-        RunSqlScript(db, script);
-        db.Close();
-        SetMessageService(std::make_unique<TMessageRecorder>());
-        CreateDM();
-        ASSERT_TRUE(DM().fnAccDatConnected("", tree.Sub("data"), false));
-    }
-    void TearDown() override {
-        DestroyDM();
-        ResetFbErrorReporterForTest();
-        SetMessageService(nullptr);
-        AppSettings() = saved;
-    }
-    test::TempTree tree;
-    TAppSettings saved;
-};
+class LinkSettingsTest : public test::CorptaxUserDb {};
 
 TEST_F(LinkSettingsTest, SettingsRoundTripThroughTheDataSet) {
     LoadLinkSettings(); // nothing stored yet

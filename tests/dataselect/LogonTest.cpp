@@ -3,14 +3,13 @@
 #include "dataselect/ServerSettings.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
-#include "db/SqlScript.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
-#include "support/TempTree.h"
+#include "support/AccountingDbFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,11 +20,10 @@ namespace {
 
 const std::string kWrongCode = "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
 
-class LogonTest : public ::testing::Test {
+class LogonTest : public test::AccountingDbTest {
 protected:
     void SetUp() override {
-        tree.UseAsEnvironment();
-        savedSettings = AppSettings();
+        AccountingDbTest::SetUp();
         savedInfo = ProductInfo();
         ProductInfo().appTitle = "Quorvis財務";
         ProductInfo().defaultDbUser = "ORVEN";
@@ -36,33 +34,17 @@ protected:
         s.computerName = "PC-A";
         s.groupId = 10000;
         ForceDirectories(s.logFolder);
-        ForceDirectories(tree.Sub("sys"));
-        std::string script;
-        ASSERT_TRUE(ReadWholeFile(SHOSEI_SQL_DIR "/system.sql", script));
-        TFbDatabase db;
-        db.CreateDatabase(tree.Sub("sys/qvaccdef.fdb"), "ORVEN", "");
-        RunSqlScript(db, script);
-        {
-            TFbTransaction tr(db);
-            tr.StartTransaction();
-            TFbQuery q(tr);
-            q.SetSQL("INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, JIMUSHO, MYNUMBER_ADM) "
-                     "VALUES (10000, 101, '山田　花子', 3, 'pass', 1, 1)");
-            q.ExecSQL();
-            tr.Commit();
-        }
-        db.Close();
         s.systemFolder = tree.Sub("sys");
+        test::MakeSystemDatabase(JoinPath(s.systemFolder, TDM::kSystemDbFile));
+        test::ExecOn(
+            JoinPath(s.systemFolder, TDM::kSystemDbFile),
+            {"INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, JIMUSHO, MYNUMBER_ADM) "
+             "VALUES (10000, 101, '山田　花子', 3, 'pass', 1, 1)"});
         ASSERT_TRUE(WriteDefaultSettings());
-        recorder = new TMessageRecorder;
-        SetMessageService(std::unique_ptr<TMessageService>(recorder));
         CreateDM();
     }
     void TearDown() override {
-        DestroyDM();
-        ResetFbErrorReporterForTest();
-        SetMessageService(nullptr);
-        AppSettings() = savedSettings;
+        AccountingDbTest::TearDown();
         ProductInfo() = savedInfo;
     }
 
@@ -75,10 +57,7 @@ protected:
 
     std::string LastBox() const { return recorder->Boxes().empty() ? "" : recorder->Boxes().back().text; }
 
-    test::TempTree tree;
-    TAppSettings savedSettings;
     TAppInfoRec savedInfo;
-    TMessageRecorder* recorder = nullptr;
 };
 
 } // namespace

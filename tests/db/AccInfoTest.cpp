@@ -3,19 +3,10 @@
 #include "db/AccInfo.h"
 #include "core/Periods.h"
 #include "db/DM.h"
-#include "db/ErrorReport.h"
-#include "db/SqlScript.h"
 #include "platform/AppInfo.h"
-#include "platform/AppSettings.h"
-#include "platform/MessageService.h"
-#include "platform/Paths.h"
-#include "support/TempTree.h"
+#include "support/AccountingDbFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace shosei {
 namespace {
@@ -24,49 +15,7 @@ constexpr int kGroupId = 10000;
 constexpr int kOpCode = kGroupId * 10000 + 11;
 constexpr int kGroupCode = kGroupId * 10000 + 9999;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Database files made once from the schema scripts and copied for every test.
-class SchemaTemplates {
-public:
-    SchemaTemplates() {
-        Make(tree.Sub("qvaccdef.fdb"), SHOSEI_SQL_DIR "/system.sql");
-        Make(tree.Sub("qvacc.fdb"), SHOSEI_SQL_DIR "/user.sql");
-    }
-    std::string SystemDb() const { return tree.Sub("qvaccdef.fdb"); }
-    std::string UserDb() const { return tree.Sub("qvacc.fdb"); }
-
-private:
-    static void Make(const std::string& path, const std::string& script) {
-        TFbDatabase db;
-        db.CreateDatabase(path, "ORVEN", "");
-        RunSqlScript(db, ReadFile(script));
-        db.Close();
-    }
-    test::TempTree tree;
-};
-
-SchemaTemplates& Templates() {
-    static SchemaTemplates templates;
-    return templates;
-}
-
-// Runs statements in a transaction of their own on one of the module's connections.
-void Exec(TFbDatabase& db, std::initializer_list<std::string> statements) {
-    TFbTransaction tr(db);
-    tr.StartTransaction();
-    for (const std::string& sql : statements) {
-        TFbQuery q(tr);
-        q.SetSQL(sql);
-        q.ExecSQL();
-    }
-    tr.Commit();
-}
+using test::Exec;
 
 // The first column of the first row as text; "<none>" without a row.
 std::string Scalar(TFbDatabase& db, const std::string& sql) {
@@ -85,43 +34,17 @@ std::string ErrorBox(const std::string& message, const std::string& detail) {
     return message + "\r\r[詳細情報]\r" + detail;
 }
 
-class AccInfoTest : public ::testing::Test {
+class AccInfoTest : public test::AccountingDbTest {
 protected:
-    static void SetUpTestSuite() { Templates(); }
-
     void SetUp() override {
-        tree.UseAsEnvironment();
-        saved = AppSettings();
-        TAppSettings& s = AppSettings();
-        s.connectionKind = 0;
-        s.hostName = "";
-        s.dbUser = "ORVEN";
-        s.dbPassword = "tulvim";
+        AccountingDbTest::SetUp();
+        TAppSettings& s = UseEmbeddedEngine();
         s.groupId = kGroupId;
         s.opCode = kOpCode;
-        s.logFolder = tree.Sub("log");
-        s.systemFolder = tree.Sub("sys");
-        s.userDataFolder = tree.Sub("data/0001");
-        ForceDirectories(s.logFolder);
-        ForceDirectories(s.systemFolder);
-        ForceDirectories(s.userDataFolder);
-        std::filesystem::copy_file(Templates().SystemDb(), JoinPath(s.systemFolder, TDM::kSystemDbFile));
-        std::filesystem::copy_file(Templates().UserDb(), JoinPath(s.userDataFolder, TDM::kUserDbFile));
-        recorder = new TMessageRecorder;
-        SetMessageService(std::unique_ptr<TMessageService>(recorder));
-        AccInfo() = TAccInfo{};
-        SysDef() = TSysDefRec{};
-        CreateDM();
-        ASSERT_TRUE(DM().fnAccDefConnected("", true));
-        ASSERT_TRUE(DM().fnAccDatConnected("", "", false));
+        ASSERT_NO_FATAL_FAILURE(OpenSystemAndUserData());
     }
     void TearDown() override {
-        DestroyDM();
-        ResetFbErrorReporterForTest();
-        SetMessageService(nullptr);
-        AppSettings() = saved;
-        AccInfo() = TAccInfo{};
-        SysDef() = TSysDefRec{};
+        AccountingDbTest::TearDown();
         SetGengoList({});
         EraSettings().showEra = false;
         SetOemEdition(false);
@@ -129,13 +52,6 @@ protected:
 
     TFbDatabase& Sys() { return DM().IBDatabaseDEF; }
     TFbDatabase& Dat() { return DM().IBDatabaseDAT; }
-
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (auto& box : recorder->Boxes())
-            texts.push_back(box.text);
-        return texts;
-    }
 
     // A corporation's company row as an accounting program writes it, with its chart of accounts.
     void InsertCompany(int dataType, int codeType) {
@@ -215,10 +131,6 @@ protected:
                 "'　old ')",
             });
     }
-
-    test::TempTree tree;
-    TAppSettings saved;
-    TMessageRecorder* recorder = nullptr;
 };
 
 // --- fnGetAccInfo ------------------------------------------------------------------------------------

@@ -2,12 +2,10 @@
 // server on 127.0.0.1 for the server name forms.
 #include "db/AccReg.h"
 #include "db/DM.h"
-#include "db/ErrorReport.h"
 #include "platform/AppSettings.h"
-#include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "support/AccountingDbFixture.h"
 #include "support/FbTestServer.h"
-#include "support/TempTree.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -17,59 +15,30 @@
 namespace shosei {
 namespace {
 
-class DMTest : public ::testing::Test {
+class DMTest : public test::AccountingDbTest {
 protected:
     void SetUp() override {
-        tree.UseAsEnvironment();
-        saved = AppSettings();
-        TAppSettings& s = AppSettings();
-        s.connectionKind = 0;
-        s.hostName = "";
-        s.dbUser = "ORVEN";
-        s.dbPassword = "tulvim";
-        s.logFolder = tree.Sub("log");
+        AccountingDbTest::SetUp();
+        TAppSettings& s = UseEmbeddedEngine();
         s.systemFolder = tree.Sub("sys");
         s.userDataFolder = tree.Sub("data1");
-        ForceDirectories(s.logFolder);
-        MakeDatabase(tree.Sub("sys/qvaccdef.fdb"), "CREATE TABLE SYSREG (X INTEGER)");
-        MakeDatabase(tree.Sub("data1/qvacc.fdb"), "CREATE TABLE ACCREG (AGROUP VARCHAR(40) NOT NULL, ACODE VARCHAR(60) NOT NULL, "
-                                                  "ATYPE VARCHAR(10), ATEXT VARCHAR(1000), PRIMARY KEY (AGROUP, ACODE))");
-        ExecOn(tree.Sub("data1/qvacc.fdb"), "CREATE TABLE MSD_HOUKOKU (MDGROUP VARCHAR(40) NOT NULL, MDCODE VARCHAR(60) NOT NULL, "
-                                            "MDTYPE VARCHAR(10), MDTEXT1 VARCHAR(1000), PRIMARY KEY (MDGROUP, MDCODE))");
-        recorder = new TMessageRecorder;
-        SetMessageService(std::unique_ptr<TMessageService>(recorder));
+        MakeDatabase(tree.Sub("sys/qvaccdef.fdb"), {"CREATE TABLE SYSREG (X INTEGER)"});
+        MakeDatabase(tree.Sub("data1/qvacc.fdb"),
+                     {"CREATE TABLE ACCREG (AGROUP VARCHAR(40) NOT NULL, ACODE VARCHAR(60) NOT NULL, "
+                      "ATYPE VARCHAR(10), ATEXT VARCHAR(1000), PRIMARY KEY (AGROUP, ACODE))",
+                      "CREATE TABLE MSD_HOUKOKU (MDGROUP VARCHAR(40) NOT NULL, MDCODE VARCHAR(60) NOT NULL, "
+                      "MDTYPE VARCHAR(10), MDTEXT1 VARCHAR(1000), PRIMARY KEY (MDGROUP, MDCODE))"});
         CreateDM();
     }
-    void TearDown() override {
-        DestroyDM();
-        ResetFbErrorReporterForTest();
-        SetMessageService(nullptr);
-        AppSettings() = saved;
-    }
 
-    static void ExecOn(const std::string& path, const std::string& sql) {
-        TFbDatabase db;
-        db.DatabaseName = path;
-        db.Params = {"user_name=ORVEN", "lc_ctype=SJIS_0208"};
-        db.Open();
-        TFbTransaction tr(db);
-        tr.StartTransaction();
-        TFbQuery q(tr);
-        q.SetSQL(sql);
-        q.ExecSQL();
-        tr.Commit();
-    }
-    void MakeDatabase(const std::string& path, const std::string& ddl) {
+    // An empty database with just the tables the module's tests touch.
+    static void MakeDatabase(const std::string& path, std::initializer_list<std::string> ddl) {
         ForceDirectories(ExtractFileDir(path));
         TFbDatabase db;
         db.CreateDatabase(path, "ORVEN", "");
         db.Close();
-        ExecOn(path, ddl);
+        test::ExecOn(path, ddl);
     }
-
-    test::TempTree tree;
-    TAppSettings saved;
-    TMessageRecorder* recorder = nullptr;
 };
 
 } // namespace

@@ -5,18 +5,12 @@
 #include "core/Cp932.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
-#include "db/ErrorReport.h"
-#include "db/SqlScript.h"
-#include "platform/AppSettings.h"
-#include "platform/MessageService.h"
 #include "platform/Paths.h"
-#include "support/TempTree.h"
+#include "support/AccountingDbFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace shosei {
 
@@ -31,38 +25,6 @@ constexpr int kGroupId = 10000;
 
 Currency Yen(const char* text) {
     return Currency::Parse(text);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Database files made once from the schema scripts and copied for every test.
-class SchemaTemplates {
-public:
-    SchemaTemplates() {
-        Make(tree.Sub("qvaccdef.fdb"), SHOSEI_SQL_DIR "/system.sql");
-        Make(tree.Sub("qvacc.fdb"), SHOSEI_SQL_DIR "/user.sql");
-    }
-    std::string SystemDb() const { return tree.Sub("qvaccdef.fdb"); }
-    std::string UserDb() const { return tree.Sub("qvacc.fdb"); }
-
-private:
-    static void Make(const std::string& path, const std::string& script) {
-        TFbDatabase db;
-        db.CreateDatabase(path, "ORVEN", "");
-        RunSqlScript(db, ReadFile(script));
-        db.Close();
-    }
-    test::TempTree tree;
-};
-
-SchemaTemplates& Templates() {
-    static SchemaTemplates templates;
-    return templates;
 }
 
 // --- the general chart ---------------------------------------------------------------------------
@@ -182,45 +144,16 @@ constexpr TAccountDef kGeneralAccounts[] = {
     {"K831", "法人税等", 801, 1, "0"},       {"K999", "諸口", 990, 1, "0"},
 };
 
-class TrialBalanceTest : public ::testing::Test {
+class TrialBalanceTest : public test::AccountingDbTest {
 protected:
-    static void SetUpTestSuite() { Templates(); }
-
     void SetUp() override {
-        tree.UseAsEnvironment();
-        saved = AppSettings();
-        TAppSettings& s = AppSettings();
-        s.connectionKind = 0;
-        s.hostName = "";
-        s.dbUser = "ORVEN";
-        s.dbPassword = "tulvim";
+        AccountingDbTest::SetUp();
+        TAppSettings& s = UseEmbeddedEngine();
         s.groupId = kGroupId;
         s.opCode = kGroupId * 10000 + 11;
         s.programFolder = tree.Sub("prog/bin");
-        s.logFolder = tree.Sub("log");
-        s.systemFolder = tree.Sub("sys");
-        s.userDataFolder = tree.Sub("data/0001");
         ForceDirectories(s.programFolder);
-        ForceDirectories(s.logFolder);
-        ForceDirectories(s.systemFolder);
-        ForceDirectories(s.userDataFolder);
-        std::filesystem::copy_file(Templates().SystemDb(), JoinPath(s.systemFolder, TDM::kSystemDbFile));
-        std::filesystem::copy_file(Templates().UserDb(), JoinPath(s.userDataFolder, TDM::kUserDbFile));
-        recorder = new TMessageRecorder;
-        SetMessageService(std::unique_ptr<TMessageService>(recorder));
-        AccInfo() = TAccInfo{};
-        SysDef() = TSysDefRec{};
-        CreateDM();
-        ASSERT_TRUE(DM().fnAccDefConnected("", true));
-        ASSERT_TRUE(DM().fnAccDatConnected("", "", false));
-    }
-    void TearDown() override {
-        DestroyDM();
-        ResetFbErrorReporterForTest();
-        SetMessageService(nullptr);
-        AppSettings() = saved;
-        AccInfo() = TAccInfo{};
-        SysDef() = TSysDefRec{};
+        ASSERT_NO_FATAL_FAILURE(OpenSystemAndUserData());
     }
 
     void Exec(const std::vector<std::string>& statements, bool namedParams = true) {
@@ -233,13 +166,6 @@ protected:
             q.ExecSQL();
         }
         tr.Commit();
-    }
-
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (auto& box : recorder->Boxes())
-            texts.push_back(box.text);
-        return texts;
     }
 
     // --- data ---
@@ -394,9 +320,6 @@ protected:
         return walk;
     }
 
-    test::TempTree tree;
-    TAppSettings saved;
-    TMessageRecorder* recorder = nullptr;
     std::vector<TBALANCE> rows;
     std::vector<TQSORT> order;
     int denno_ = 0;

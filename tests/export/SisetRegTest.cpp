@@ -1,12 +1,8 @@
 // Facility settings of an open data set, against a user database made from the real schema.
 #include "db/DM.h"
-#include "db/ErrorReport.h"
 #include "db/SqlScript.h"
 #include "export/ComDataExport.h"
-#include "platform/AppSettings.h"
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
-#include "support/TempTree.h"
+#include "support/AccountingDbFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,31 +15,13 @@ TEST(SqlScript, SplitsStatementsAndProcedureBodies) {
                                                                 "CREATE PROCEDURE P AS\nBEGIN\n  X = 1;\nEND", "COMMIT"}));
 }
 
-class SisetRegTest : public ::testing::Test {
+class SisetRegTest : public test::AccountingDbTest {
 protected:
     void SetUp() override {
-        tree.UseAsEnvironment();
-        saved = AppSettings();
-        AppSettings().connectionKind = 0;
-        AppSettings().dbUser = "ORVEN";
-        AppSettings().logFolder = tree.Sub("log");
-        ForceDirectories(tree.Sub("data"));
-        std::string script;
-        ASSERT_TRUE(ReadWholeFile(SHOSEI_SQL_DIR "/user.sql", script));
-        TFbDatabase db;
-        db.CreateDatabase(tree.Sub("data/qvacc.fdb"), "ORVEN", "");
-        RunSqlScript(db, script);
-        db.Close();
-        CreateDM();
-        ASSERT_TRUE(DM().fnAccDatConnected("", tree.Sub("data"), false));
+        AccountingDbTest::SetUp();
+        UseEmbeddedEngine();
+        ASSERT_NO_FATAL_FAILURE(OpenUserData());
     }
-    void TearDown() override {
-        DestroyDM();
-        ResetFbErrorReporterForTest();
-        AppSettings() = saved;
-    }
-    test::TempTree tree;
-    TAppSettings saved;
 };
 
 TEST_F(SisetRegTest, MissingSettingsAreStoredWithTheirDefaultAndTextsConvertByType) {

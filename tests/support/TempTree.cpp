@@ -10,8 +10,10 @@
 
 namespace shosei::test {
 
-TempTree::TempTree() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "shosei-test-XXXXXX").string();
+TempTree::TempTree() : TempTree(std::filesystem::temp_directory_path().string()) {}
+
+TempTree::TempTree(const std::string& parent) {
+    std::string tmpl = (std::filesystem::path(parent) / "shosei-test-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
 }

@@ -9,6 +9,8 @@ namespace shosei::test {
 class TempTree {
 public:
     TempTree();
+    // Below the given folder instead of the system's temporary folder.
+    explicit TempTree(const std::string& parent);
     ~TempTree();
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;

@@ -1,5 +1,6 @@
 #include "dataselect/ui/AppIniCreateBox.h"
 
+#include "core/TextRoutines.h"
 #include "dataselect/ServerSettings.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
@@ -15,21 +16,6 @@
 #include <QVBoxLayout>
 
 namespace shosei {
-namespace {
-
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-} // namespace
 
 TAppIniCreateBox::TAppIniCreateBox(int kind, QWidget* parent) : QDialog(parent), kind_(kind) {
     setWindowTitle(QString::fromUtf8("データサーバーの設定"));
@@ -82,9 +68,9 @@ TAppIniCreateBox::TAppIniCreateBox(int kind, QWidget* parent) : QDialog(parent),
 
 void TAppIniCreateBox::OKBtnClick() {
     TAppSettings& s = AppSettings();
-    const std::string host = Lower(edtHost->text().trimmed().toStdString());
-    const std::string user = Upper(edtUser->text().trimmed().toStdString());
-    const std::string password = Lower(edtPassword->text().toStdString());
+    const std::string host = AsciiLower(edtHost->text().trimmed().toStdString());
+    const std::string user = AsciiUpper(edtUser->text().trimmed().toStdString());
+    const std::string password = AsciiLower(edtPassword->text().toStdString());
     if (kind_ != 0 && host.empty()) {
         MessageDlg(kind_ == 2 ? "コンピュータ名が指定されていません。\r" : "コンピュータ名が指定されていません。\r入力してください。",
                    TMsgDlgType::Error, {TMsgDlgBtn::OK});

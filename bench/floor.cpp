@@ -1,0 +1,75 @@
+// bench_floor: the least work any export of a data set must do, for comparison with "rendo export".
+//
+//   bench_floor DATA_FOLDER
+//
+// Opens the data set's user database the way the programs do (embedded engine, the installation's
+// login, Shift_JIS connection), sums the valid journal rows by account, period and side in one grouped
+// query, fetches every row, and closes. The installation comes from the environment (". DIR/env.sh").
+// Prints the rows, a check that debits equal credits, and the times of the steps on standard error;
+// the process's own run time is what the benchmark compares.
+#include "core/Currency.h"
+#include "db/FbDatabase.h"
+#include "db/FbQuery.h"
+#include "platform/Paths.h"
+#include "tools/Installation.h"
+#include "tools/JsonPlace.h"
+
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using namespace shosei;
+using namespace shosei::rendo;
+
+double Millis(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+int Run(const std::string& folder) {
+    const auto start = std::chrono::steady_clock::now();
+    const TProgramPlaces places = LoadProgramPlaces();
+    const TInstallation inst = OpenInstallation(places);
+    TFbDatabase db;
+    OpenDatabase(db, JoinPath(folder, places.info.dataFile), inst);
+    const double attached = Millis(start);
+
+    TFbTransaction tr(db, {"read_committed", "rec_version", "nowait", "read"});
+    tr.StartTransaction();
+    TFbQuery q(tr);
+    q.SetSQL("SELECT KCODE, KIKAN, TAISHAKU, SUM(KINGAKU) AS KINGAKU, SUM(ZEIGAKU) AS ZEIGAKU FROM SIWAKE "
+             "WHERE DELFLG = 0 GROUP BY KCODE, KIKAN, TAISHAKU");
+    const auto queryStart = std::chrono::steady_clock::now();
+    int64_t rows = 0;
+    Currency debit, credit;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const Currency amount = q.Field(3).AsCurrency() + q.Field(4).AsCurrency();
+        (q.Field(2).AsInteger() == 1 ? debit : credit) += amount;
+        ++rows;
+    }
+    q.Close();
+    const double queried = Millis(queryStart);
+    tr.Commit();
+    db.Close();
+    std::cerr << "bench_floor: " << rows << " groups, debits " << debit.ToText() << ", credits "
+              << credit.ToText() << (debit == credit ? " (equal)" : " (NOT EQUAL)") << "; attach " << attached
+              << " ms, query " << queried << " ms, total " << Millis(start) << " ms\n";
+    return debit == credit ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: bench_floor DATA_FOLDER   (with the installation's env.sh sourced)\n";
+        return 2;
+    }
+    try {
+        return Run(argv[1]);
+    } catch (const std::exception& e) {
+        std::cerr << "bench_floor: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The export benchmark: "rendo export" end to end against the floor, on one large data set.
+#
+#   bench/run_export_bench.sh [--lines N] [--reps R] [--work DIR] [--keep] [--no-build] [-- EXPORT ARGS]
+#
+#   --lines N    journal rows of the data set (default 1000000)
+#   --reps R     timed runs of each program (default 5), after one untimed run of each
+#   --work DIR   folder of the installation and the data set; a data set made there before by this
+#                script (same row count) is used again. Default: a new temporary folder.
+#   --keep       keep the temporary folder (the script prints where it is)
+#   --no-build   use the programs in the build folder as they are
+#   -- ARGS      further arguments of "rendo export" (for example -- --tax 0)
+#
+# Steps: builds rendo, bench_make_data and bench_floor (only those targets); makes an installation
+# ("rendo init") and the data set (bench_make_data); then runs, alternately, the floor (bench_floor:
+# one grouped query over the journal through the same client library, every row fetched) and the
+# export ("rendo export" of the data set as the demo operator). Prints the median wall time of each,
+# their ratio and the peak memory (maximum resident set) of the export, and a PASS or FAIL line for
+# each target: the export within 1.5 times the floor, and under 150 MB. Always exits 0 when the
+# measurement could be made: it is a measurement, not a test.
+#
+# Environment: BUILD_DIR (default build), TMPDIR.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+bin=$build/bin
+lines=1000000
+reps=5
+work=
+keep=0
+build_first=1
+export_args=()
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --lines) lines=${2:?--lines needs a number}; shift 2 ;;
+        --reps) reps=${2:?--reps needs a number}; shift 2 ;;
+        --work) work=${2:?--work needs a folder}; shift 2 ;;
+        --keep) keep=1; shift ;;
+        --no-build) build_first=0; shift ;;
+        --) shift; export_args=("$@"); break ;;
+        *) sed -n '4,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    esac
+done
+for n in "$lines" "$reps"; do
+    case "$n" in ''|*[!0-9]*|0) echo "--lines and --reps need whole numbers above 0" >&2; exit 2 ;; esac
+done
+
+# Peak memory comes from GNU time (Debian package "time").
+if [ ! -x /usr/bin/time ]; then
+    echo "installing the Debian package 'time' for /usr/bin/time"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends time >/dev/null
+fi
+
+if [ "$build_first" -eq 1 ]; then
+    cmake --build "$build" --target rendo bench_make_data bench_floor >/dev/null
+fi
+for p in rendo bench_make_data bench_floor; do
+    [ -x "$bin/$p" ] || { echo "$bin/$p is missing (build it: cmake --build $build --target $p)" >&2; exit 1; }
+done
+
+if [ -z "$work" ]; then
+    work=$(mktemp -d "${TMPDIR:-/tmp}/shosei-bench.XXXXXX")
+    if [ "$keep" -eq 1 ]; then
+        echo "work folder: $work"
+    else
+        trap 'rm -rf "$work"' EXIT
+    fi
+else
+    mkdir -p "$work"
+    work=$(cd "$work" && pwd)
+fi
+inst=$work/inst
+marker=$work/bench-data-$lines
+
+# --- the data set -----------------------------------------------------------------------------------
+if [ -f "$marker" ] && [ -d "$(cat "$marker")" ]; then
+    data=$(cat "$marker")
+    echo "data set: $data (made before, $lines journal rows)"
+else
+    [ -e "$inst/env.sh" ] || "$bin/rendo" init "$inst" >/dev/null
+    echo "making the data set: $lines journal rows"
+    start=$(date +%s%N)
+    if ! data=$("$bin/bench_make_data" "$inst" --lines "$lines" 2>"$work/make-data.log"); then
+        sed 's/^/  /' "$work/make-data.log" >&2
+        exit 1
+    fi
+    sed 's/^bench_make_data: /  /' "$work/make-data.log"
+    echo "data set: $data (made in $(( ($(date +%s%N) - start) / 1000000 )) ms)"
+    echo "$data" >"$marker"
+fi
+# shellcheck disable=SC1091
+. "$inst/env.sh"
+export SHOSEI_PASSWORD=demo
+
+# --- the runs ----------------------------------------------------------------------------------------
+# One run of a program: appends "<wall ms> <max RSS KB>" to the file named first. Fails on a non-zero exit.
+run() { # results-file program args...
+    local results=$1 stats start end rc
+    shift
+    stats=$(mktemp "$work/time.XXXXXX")
+    start=$(date +%s%N)
+    set +e
+    /usr/bin/time -f '%M' -o "$stats" "$@" >/dev/null 2>"$work/last-stderr"
+    rc=$?
+    set -e
+    end=$(date +%s%N)
+    if [ $rc -ne 0 ]; then
+        echo "FAILED: $* (exit $rc)" >&2
+        sed 's/^/  /' "$work/last-stderr" >&2
+        exit 1
+    fi
+    echo "$(( (end - start) / 1000000 )) $(tail -n 1 "$stats")" >>"$results"
+    rm -f "$stats"
+}
+
+floor_runs=$work/floor-runs
+export_runs=$work/export-runs
+rm -f "$floor_runs" "$export_runs" "$work/warm"
+out=$work/out.xml
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+floor_cmd=("$bin/bench_floor" "$data")
+export_cmd=("$bin/rendo" export "$data" --out "$out" --operator 10 "${export_args[@]}")
+
+# Untimed: the database file comes into the system's cache for both.
+run "$work/warm" "${floor_cmd[@]}"
+floor_report=$(tail -n 1 "$work/last-stderr")
+run "$work/warm" "${export_cmd[@]}"
+[ -s "$out" ] || { echo "FAILED: the export made no file" >&2; exit 1; }
+
+for ((i = 1; i <= reps; i++)); do
+    run "$floor_runs" "${floor_cmd[@]}"
+    run "$export_runs" "${export_cmd[@]}"
+done
+
+median() { sort -n | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+
+floor_ms=$(cut -d' ' -f1 "$floor_runs" | median)
+export_ms=$(cut -d' ' -f1 "$export_runs" | median)
+export_kb=$(cut -d' ' -f2 "$export_runs" | sort -n | tail -n 1)
+floor_kb=$(cut -d' ' -f2 "$floor_runs" | sort -n | tail -n 1)
+
+ms() { awk -v m="$1" 'BEGIN {printf "%.3f s", m / 1000}'; }
+mb() { awk -v k="$1" 'BEGIN {printf "%.1f MB", k / 1024}'; }
+
+cpu=$(awk -F': *' '/^model name/ {print $2; exit}' /proc/cpuinfo)
+echo
+echo "machine:      $(nproc) cores, ${cpu:-unknown CPU}, $(awk '/^MemTotal/ {printf "%.1f GB", $2 / 1048576}' /proc/meminfo)"
+echo "load average: $load_before before the runs, $(cut -d' ' -f1-3 /proc/loadavg) after"
+echo "data set:     $lines journal rows, database $(du -m "$data"/*.fdb | awk '{print $1}') MB"
+echo "export:       rendo export ${export_args[*]:-(default tax treatment of the data set)}, $reps runs after one untimed run"
+echo "floor query:  ${floor_report#bench_floor: }"
+echo "floor runs:   $(cut -d' ' -f1 "$floor_runs" | tr '\n' ' ')ms"
+echo "export runs:  $(cut -d' ' -f1 "$export_runs" | tr '\n' ' ')ms"
+echo "floor:        median $(ms "$floor_ms"), peak memory $(mb "$floor_kb")"
+echo "export:       median $(ms "$export_ms"), peak memory $(mb "$export_kb")"
+ratio=$(awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", e / f}')
+echo "ratio:        $ratio (export / floor)"
+if awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {exit !(e <= 1.5 * f)}'; then
+    echo "PASS time:    the export takes $ratio times the floor (target 1.5 at most)"
+else
+    echo "FAIL time:    the export takes $ratio times the floor (target 1.5 at most)"
+fi
+if [ "$export_kb" -lt $((150 * 1024)) ]; then
+    echo "PASS memory:  the export peaks at $(mb "$export_kb") (target under 150 MB)"
+else
+    echo "FAIL memory:  the export peaks at $(mb "$export_kb") (target under 150 MB)"
+fi
+exit 0
