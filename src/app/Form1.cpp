@@ -46,6 +46,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -631,12 +632,27 @@ void TForm1::showEvent(QShowEvent* event) {
     }
 }
 
+// Without a person at the screen (SHOSEI_UNATTENDED) the logon takes the operator and password from
+// SHOSEI_OPERATOR and SHOSEI_PASSWORD; without them it is cancelled, as a dialog nobody answers would be.
+static bool UnattendedLogon() {
+    const char* code = std::getenv("SHOSEI_OPERATOR");
+    const char* password = std::getenv("SHOSEI_PASSWORD");
+    if (!code || !password) return false;
+    TLogonInput input;
+    input.code = code;
+    input.password = password;
+    return RunLogon(input) == TLogonOutcome::Accepted;
+}
+
 void TForm1::FirstShow() {
     repaint();
-    const bool loggedOn = runLogon ? runLogon() : [this] {
-        TLogonBox logon(this);
-        return logon.exec() == QDialog::Accepted;
-    }();
+    const char* unattended = std::getenv("SHOSEI_UNATTENDED");
+    const bool loggedOn = runLogon                   ? runLogon()
+                          : unattended && *unattended ? UnattendedLogon()
+                                                      : [this] {
+                                                            TLogonBox logon(this);
+                                                            return logon.exec() == QDialog::Accepted;
+                                                        }();
     if (!loggedOn) {
         DM().IBDatabaseDEF.Close();
         EndApplication();

@@ -145,6 +145,21 @@ TEST_F(StartupProcessTest, AcceptedVersionStartsAndTheCallerHearsEveryStep) {
     }
 }
 
+TEST_F(StartupProcessTest, CancelledLogonEndsTheProgramAndTheCallerGetsTwo) {
+    // Unattended and without an operator to log on with, the logon is cancelled.
+    ::unsetenv("SHOSEI_OPERATOR");
+    ::unsetenv("SHOSEI_PASSWORD");
+    TCallerListener caller(515);
+    ASSERT_TRUE(caller.Ok());
+    const pid_t pid = Start({"515,3000,9,/tmp/x.xml"});
+    EXPECT_EQ(caller.Receive(20000), "disable");
+    EXPECT_EQ(caller.Receive(20000), "foreground");
+    EXPECT_EQ(caller.Receive(5000), "enable");
+    EXPECT_EQ(caller.Receive(5000), "post 3000 9 2");
+    Wait(pid);
+    EXPECT_EQ(Boxes(), "");
+}
+
 TEST_F(StartupProcessTest, CallerIsReleasedOnEarlyFailures) {
     SetInstalledVersion("7.0.0");
     TCallerListener caller(77);
