@@ -332,6 +332,47 @@ TEST(ExportE2eTest, MedicalCorporationWithProfit) {
     ExpectSameFile("medical-profit.xml", e.file);
 }
 
+// A meeting date that is blank or no date at all is left empty; the rest of the file is written.
+TEST(ExportE2eTest, BlankOrInvalidMeetingDatesStayEmpty) {
+    TInstallation& inst = TInstallation::Get();
+    const TRun made = inst.Rendo({"add-data", JoinPath(kFixtures, "medical-profit.json")});
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string folder = made.out.substr(0, made.out.find('\n'));
+    const std::string db = JoinPath(folder, "qvacc.fdb");
+    Execute(db, "UPDATE ACCREG SET ATEXT=' ' WHERE AGROUP='決算書' AND ACODE='総会年'");
+    Execute(db, "UPDATE ACCREG SET ATEXT='13' WHERE AGROUP='決算書' AND ACODE='監査月'");
+    const std::string out = JoinPath(inst.Work(), "medical-blank-dates.xml");
+    const TRun run = inst.Rendo({"export", folder, "--out", out, "--operator", "10"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(out, bytes));
+    const std::string text = FromCp932(bytes);
+    EXPECT_NE(text.find("<DirectorsReportingDate/>"), std::string::npos);
+    EXPECT_NE(text.find("<AuditorsReportingDate/>"), std::string::npos);
+    EXPECT_EQ(text.find("1899-12-30"), std::string::npos);
+}
+
+// When the change reasons of the net-assets statement can't be read, no file with a partial statement
+// is written: the export fails.
+TEST(ExportE2eTest, UnreadableChangeReasonsFailTheExport) {
+    TInstallation& inst = TInstallation::Get();
+    const TRun made = inst.Rendo({"add-data", JoinPath(kFixtures, "manufacturing.json")});
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string folder = made.out.substr(0, made.out.find('\n'));
+    inst.StoreLinkSettings(folder, "manufacturing.ini");
+    const std::string db = JoinPath(folder, "qvacc.fdb");
+    Execute(db, "ALTER TABLE KES_HENDOUKAMOKU DROP CONSTRAINT FK_KES_HENDOUKAMOKU_REC");
+    Execute(db, "DROP TABLE KES_HENDOUKEISAN");
+    ::unlink(inst.BoxFile().c_str());
+    const std::string out = JoinPath(inst.Work(), "unreadable-reasons.xml");
+    const TRun run = inst.Rendo({"export", folder, "--out", out, "--operator", "10", "--tax", "0"});
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_FALSE(FileExists(out));
+    std::string boxes;
+    ReadWholeFile(inst.BoxFile(), boxes);
+    EXPECT_NE(boxes.find("決算書の集計処理に失敗しました。"), std::string::npos) << boxes;
+}
+
 TEST(ExportE2eTest, MedicalCorporationWithLoss) {
     const TExport e = Export("medical-loss", "", "medical-loss.xml");
     ASSERT_EQ(e.run.code, 0) << e.run.err;
