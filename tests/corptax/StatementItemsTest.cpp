@@ -19,7 +19,7 @@ public:
     }
     TStatementRow& Account(const std::string& code, int mstrec, const std::string& name, int taishaku,
                            int64_t yen) {
-        return Add({code, code.substr(0, 3) + "1", name, mstrec, taishaku, Currency::FromYen(yen)});
+        return Add({code, code.substr(0, 3) + "1", name, mstrec, taishaku, Currency::FromYen(yen), {}});
     }
     std::vector<TStatementRow*>& Order() { return order_; }
 
