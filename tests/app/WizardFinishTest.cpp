@@ -23,6 +23,7 @@
 #include "platform/CallerChannel.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "support/ProcessRun.h"
 #include "support/TempTree.h"
 
 #include <QApplication>
@@ -75,39 +76,14 @@ std::string FileText(const std::string& path) {
     return FromCp932(ReadText(path));
 }
 
-struct TRun {
-    int code = -1;
-    std::string out, err;
-};
+using TRun = test::TProcessRun;
 
 // Runs the rendo tool as a process in the current environment, with `extraEnv` added.
 TRun RunRendo(const std::string& folder, const std::vector<std::string>& args,
               const std::vector<std::pair<std::string, std::string>>& extraEnv = {}) {
-    const std::string outPath = JoinPath(folder, "rendo.out"), errPath = JoinPath(folder, "rendo.err");
     std::vector<std::string> argv{SHOSEI_RENDO_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        for (const auto& [name, value] : extraEnv)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> raw;
-        for (auto& a : argv)
-            raw.push_back(a.data());
-        raw.push_back(nullptr);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    TRun run;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ReadWholeFile(outPath, run.out);
-    ReadWholeFile(errPath, run.err);
-    return run;
+    return test::RunProcess(folder, "rendo", argv, extraEnv);
 }
 
 // Takes over the variables an installation's env.sh exports ("export NAME='value'").

@@ -7,6 +7,7 @@
 #include "db/FbQuery.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "support/ProcessRun.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -27,43 +28,18 @@ namespace {
 
 const std::string kFixtures = SHOSEI_E2E_DIR;
 
-struct TRun {
-    int code = -1;
-    std::string out, err;
-};
+using TRun = test::TProcessRun;
 
 // Runs rendo the way a script does: ". env.sh" first, then the program with the operator's password
 // and an answer file for the message boxes in its environment.
 TRun RunRendo(const std::string& work, const std::string& envFile, const std::vector<std::string>& args,
               const std::string& boxFile) {
     static int serial = 0;
-    const std::string stem = JoinPath(work, "run" + std::to_string(++serial));
-    const std::string outPath = stem + ".out", errPath = stem + ".err";
-    std::vector<std::string> argv;
-    if (!envFile.empty()) argv = {"/bin/sh", "-c", ". \"$1\" && shift && exec \"$@\"", "sh", envFile};
-    argv.insert(argv.end(),
-                {"/usr/bin/env", "SHOSEI_PASSWORD=demo", "SHOSEI_UNATTENDED=" + boxFile, SHOSEI_RENDO_PATH});
+    std::vector<std::string> argv{SHOSEI_RENDO_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> raw;
-        for (auto& a : argv)
-            raw.push_back(a.data());
-        raw.push_back(nullptr);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    TRun run;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ReadWholeFile(outPath, run.out);
-    ReadWholeFile(errPath, run.err);
-    return run;
+    if (!envFile.empty()) argv = test::ThroughEnvFile(envFile, argv);
+    return test::RunProcess(work, "run" + std::to_string(++serial), argv,
+                            {{"SHOSEI_PASSWORD", "demo"}, {"SHOSEI_UNATTENDED", boxFile}});
 }
 
 std::string FixtureText(const std::string& name) {

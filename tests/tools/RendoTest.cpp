@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "support/ProcessRun.h"
 #include "support/TempTree.h"
 #include "tools/UserDataBuilder.h"
 
@@ -27,43 +28,15 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
-struct TRun {
-    int code = -1;
-    std::string out, err;
-};
+using TRun = test::TProcessRun;
 
 // Runs the program with the arguments; with `envFile` the program is started the way a script would
 // start it: ". envFile" first.
 TRun RunRendo(const std::string& folder, const std::vector<std::string>& args,
               const std::string& envFile = {}) {
-    const std::string outPath = JoinPath(folder, "rendo.out"), errPath = JoinPath(folder, "rendo.err");
-    std::vector<std::string> argv;
-    if (envFile.empty()) {
-        argv.push_back(SHOSEI_RENDO_PATH);
-    } else {
-        argv = {"/bin/sh", "-c", ". \"$1\" && shift && exec \"$@\"", "sh", envFile, SHOSEI_RENDO_PATH};
-    }
+    std::vector<std::string> argv{SHOSEI_RENDO_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> raw;
-        for (auto& a : argv)
-            raw.push_back(a.data());
-        raw.push_back(nullptr);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    TRun run;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ReadWholeFile(outPath, run.out);
-    ReadWholeFile(errPath, run.err);
-    return run;
+    return test::RunProcess(folder, "rendo", envFile.empty() ? argv : test::ThroughEnvFile(envFile, argv));
 }
 
 using TRow = std::map<std::string, std::string>;

@@ -1,0 +1,45 @@
+#include "support/ProcessRun.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace shosei::test {
+
+TProcessRun RunProcess(const std::string& folder, const std::string& stem, const std::vector<std::string>& argv,
+                       const std::vector<std::pair<std::string, std::string>>& extraEnv) {
+    const std::string outPath = JoinPath(folder, stem + ".out"), errPath = JoinPath(folder, stem + ".err");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const auto& [name, value] : extraEnv) ::setenv(name.c_str(), value.c_str(), 1);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<std::string> args = argv;
+        std::vector<char*> raw;
+        for (auto& a : args) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    TProcessRun run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ReadWholeFile(outPath, run.out);
+    ReadWholeFile(errPath, run.err);
+    return run;
+}
+
+std::vector<std::string> ThroughEnvFile(const std::string& envFile, const std::vector<std::string>& argv) {
+    std::vector<std::string> shell{"/bin/sh", "-c", ". \"$1\" && shift && exec \"$@\"", "sh", envFile};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    return shell;
+}
+
+} // namespace shosei::test
