@@ -195,5 +195,8 @@ struct TSysDefRec {
 
 // The logged-on operator's settings.
 TSysDefRec& SysDef();
+// Every facility (and every data set) is open to the operator: the installation does not restrict
+// facilities per operator, the operator may use all data, or the operator is of kind 9.
+bool AllSisetuOpen();
 
 } // namespace shosei

@@ -70,14 +70,12 @@ std::string WithNumber(const char* message, const char* format, int value) {
     return std::string(message) + buf;
 }
 
-// Every facility is open to the operator when the installation does not restrict facilities per
-// operator, when the operator may use all data, or for operators of kind 9.
+} // namespace
+
 bool AllSisetuOpen() {
     const TSysDefRec& op = SysDef();
     return op.sisetuSeigen.reserve[0] == 1 || op.allData || AppSettings().jobLevel == 9;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Data and code types

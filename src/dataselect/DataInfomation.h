@@ -1,0 +1,150 @@
+#pragma once
+// The data information of a data set: the small file "qvacc.ini" beside "qvacc.fdb" in every data folder
+// that tells without opening the database who uses the data set, what state it is in and what it is.
+// TDataInfomation reads and writes that file, reads the same information from an open user database, and
+// answers whether a data set may be chosen. In the server connection kinds the file is not used: the state
+// comes from the data list and from the database server.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace shosei {
+
+class TDM;
+
+// Data states.
+enum TDataStatus : int {
+    dsNoData = 0,     // the database could not be opened
+    dsFree = 1,       // the normal state
+    dsInUse = 2,      // a program has the data set open
+    dsLocked = 3,     // locked by an operator
+    dsSaving = 4,
+    dsRestoring = 5,
+    dsCopying = 6,
+    dsPasting = 7,
+    dsDeleting = 8,
+    dsCreating = 9,
+    dsDamaged = 10,
+};
+
+// The name of a data state as messages show it ("状態不明" for a value outside 0..10).
+std::string DataStatusName(int status);
+
+struct TDataInfomationRec {
+    uint8_t status = dsFree;
+    int32_t opCode = 0; // group id × 10000 + operator number; 0 none
+    std::string opName;
+    uint8_t shareStatus = 1; // 1 stored on the shared server, 2 acquired by a computer
+    int32_t shareOpCode = 0;
+    std::string shareOpName;
+    int32_t updateLock = 0; // ACCDEF1.DATALOCK
+    std::string dataName;   // ACCDEF1.ENTTEXT
+    std::string code;       // ACCDEF1.SCODE1
+    int32_t dataKbn = 0;    // ACCDEF1.DATATYPE
+    int32_t codeKbn = 0;    // ACCDEF1.CODETYPE
+    std::string shougou;
+    std::string kana;
+    int32_t nendo = 0;
+    std::string kishu;  // "yyyy/mm/dd"
+    std::string kimatu; // "yyyy/mm/dd"
+    int32_t tanto = 0;
+    int32_t siten = 0;
+    int32_t sitenCnt = 0;
+    int32_t bumon = 0;
+    int32_t bumonCnt = 0;
+    int32_t siwake = 0;
+    int32_t totalSiwake = 0;
+    int32_t verMajor = 0, verMinor1 = 0, verMinor2 = 0;
+    std::string verText;
+    uint8_t gassanKbn = 0;
+    uint8_t useMyNumber = 0;
+};
+
+struct TDataVersionRec {
+    int32_t major = 0;
+    int32_t minor = 0;
+    int32_t revision = 0; // always 0
+    std::string name;
+};
+
+// The product-version names of database versions: the built-in names of the standard edition and the
+// versions the installed products register.
+class TSeihinVersionList {
+public:
+    // Builds the list for the product code (the product setting naming the application in the registry).
+    explicit TSeihinVersionList(std::string productCode);
+
+    const std::string& ProductCode() const { return productCode_; }
+    const std::vector<TDataVersionRec>& Items() const { return items_; }
+    int Count() const { return static_cast<int>(items_.size()); }
+    std::vector<std::string> Names() const;
+    // Orders the entries by major and minor.
+    void Sort(bool ascending);
+    // The name of the first entry whose "major.minor" equals the text; empty when none does.
+    const TDataVersionRec* Find(const std::string& majorMinor) const;
+
+private:
+    void Add(int major, int minor, int revision, const std::string& name);
+    std::string productCode_;
+    std::vector<TDataVersionRec> items_;
+};
+
+class TDataInfomation {
+public:
+    static constexpr const char* kSectionStatus = "DATASTS";
+    static constexpr const char* kSectionInfo = "DATAINFO";
+    static constexpr const char* kIniFile = "qvacc.ini";
+
+    TDataInfomation();
+
+    int connectionKind = 0; // set by the owner: 0 local, 1 server, 2 SBC
+
+    TDataInfomationRec& Rec() { return rec_; }
+    const TDataInfomationRec& Rec() const { return rec_; }
+    TSeihinVersionList& VersionList() { return versions_; }
+
+    void ClearDataInfoRec();
+    // Reads the open user database into the record: 1, or 0 after a reported failure. A dynamic SQL error
+    // (335544569, an old database lacking a table) propagates to the caller.
+    int GetDataInfoRec();
+    // The same for a data folder: 0 when its data file is missing or its database can't be opened.
+    int GetFolderDataInfoRec(const std::string& folder);
+    // Reads the information of a data folder into the record (the file, or in the server kinds the data
+    // list and the server): 1, or 0 when the local folder has neither database nor information file.
+    int ReadIniFile(const std::string& host, const std::string& folder);
+    int ReadIniFile(const std::string& folder);
+    // Rewrites section "DATASTS" or "DATAINFO" (empty: both) of the folder's file from the record.
+    void WriteIniFile(const std::string& folder, const std::string& section);
+    void WriteIniValue(const std::string& folder, const std::string& section, const std::string& key,
+                       const std::string& value);
+    void SetDataStatus(const std::string& folder, int status);
+    void SetShareStatus(const std::string& folder, int status);
+    void RefreshIniFile(const std::string& folder, const std::string& section);
+    // Writes the record's data name (from the database when blank, cut to 40 bytes) and update lock into
+    // the folder's data set.
+    void UpdateDataInfomation(const std::string& host, const std::string& folder, const TDataInfomationRec& rec);
+    bool IsUseData(const std::string& folder);
+    int CheckDataStatus(const std::string& folder, bool reportMissingData, bool reportStatus);
+    std::string GetVersionText(int major, int minor) const;
+
+    // "<folder>/qvacc.ini".
+    static std::string IniFileName(const std::string& folder);
+
+private:
+    bool LocalKind() const { return connectionKind == 0; }
+    bool WritesFile() const { return connectionKind == 0 || connectionKind > 2; }
+    int ReadLocal(const std::string& folder);
+    int ReadServer(const std::string& host, const std::string& folder);
+    void WriteOperatorPair(const std::string& folder, const char* statusKey, const char* codeKey,
+                           const char* nameKey, int status, bool withOperator);
+
+    TDataInfomationRec rec_;
+    TSeihinVersionList versions_;
+};
+
+// Connects the module's record hooks to `info`: opening a data set with recording reads its information,
+// marks it in use by this operator and (locally) writes it; closing with recording marks it free again.
+// Passing nullptr removes the hooks.
+void InstallDataInfomationHooks(TDM& dm, TDataInfomation* info);
+
+} // namespace shosei
