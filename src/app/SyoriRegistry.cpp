@@ -1,11 +1,11 @@
 #include "app/SyoriRegistry.h"
+#include "core/TextRoutines.h"
 
 #include "app/controls/ProgressDialog.h"
 #include "platform/MessageService.h"
 
 #include <QKeyEvent>
 #include <QString>
-#include <charconv>
 
 namespace shosei {
 namespace {
@@ -27,10 +27,7 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
         text.remove_prefix(1);
         if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
     }
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return ParseDecimalAs<int32_t>(text);
 }
 
 // The screen cursor shows the hourglass while a start runs and goes back to the default cursor at the

@@ -1,5 +1,7 @@
 #include "core/TextRoutines.h"
 
+#include <charconv>
+
 #include "core/Cp932.h"
 
 #include <stdexcept>
@@ -159,6 +161,14 @@ std::string RemoveControlChars(std::string_view text) {
     for (char ch : text)
         if (ch != '\t' && ch != '\r' && ch != '\n') out += ch;
     return out;
+}
+
+std::optional<int64_t> ParseDecimal(std::string_view text) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
 }
 
 std::string AsciiUpper(std::string text) {

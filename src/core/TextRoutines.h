@@ -8,6 +8,8 @@
 #include "core/Date.h"
 
 #include <cstdint>
+#include <optional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,19 @@ std::string RemoveControlChars(std::string_view text);
 // The text with its ASCII letters upper-cased (lower-cased) and every other byte left as it is: names,
 // keys and words of settings files compare this way. For UTF-8 text; in CP932 bytes the second byte of
 // a double-byte character may look like a letter.
+// The whole text as a decimal integer (optional "-", no blanks); nothing for any other text or a number
+// outside the 64-bit range.
+std::optional<int64_t> ParseDecimal(std::string_view text);
+// As ParseDecimal, within the range of T.
+template <typename T>
+std::optional<T> ParseDecimalAs(std::string_view text) {
+    const auto value = ParseDecimal(text);
+    if (!value || *value < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        *value > static_cast<int64_t>(std::numeric_limits<T>::max()))
+        return std::nullopt;
+    return static_cast<T>(*value);
+}
+
 std::string AsciiUpper(std::string text);
 std::string AsciiLower(std::string text);
 // The integer with thousands separators ("#,##0").

@@ -1,6 +1,6 @@
 #include "core/Version.h"
+#include "core/TextRoutines.h"
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,12 +8,7 @@
 namespace shosei {
 namespace {
 
-int PartOrZero(std::string_view part) {
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (ec != std::errc() || ptr != part.data() + part.size()) return 0;
-    return value;
-}
+int PartOrZero(std::string_view part) { return ParseDecimalAs<int>(part).value_or(0); }
 
 } // namespace
 

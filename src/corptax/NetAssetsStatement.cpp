@@ -1,6 +1,7 @@
 // The statement of changes in net assets (corporation data) and the appropriation statement with the
 // officers (medical-corporation data).
 #include "corptax/HojinZeiDataMake.h"
+#include "core/TextRoutines.h"
 #include "corptax/Keisansyo.h"
 #include "db/AccInfo.h"
 #include "db/AccReg.h"
@@ -9,7 +10,6 @@
 #include "platform/MessageService.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <cstdio>
 #include <stdexcept>
@@ -42,17 +42,11 @@ THojinZeiHendouJiyuuItemValue& ChangeEntry(THojinZeiKabunusiSisanItemValue& colu
     return column.changes.back();
 }
 
-std::optional<int> WholeNumber(const std::string& text) {
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 // A meeting date kept as year (counted from 1988), month and day settings of group 決算書; empty when
 // the year is 0 or the three make no valid date (a blank or unreadable setting included).
 std::string MeetingDate(const char* yearCode, const char* monthCode, const char* dayCode) {
-    auto setting = [](const char* code) { return WholeNumber(std::get<std::string>(GetAccReg("決算書", code, "文字", "0"))); };
+    auto setting = [](const char* code) { return ParseDecimalAs<int>(std::get<std::string>(GetAccReg("決算書", code, "文字", "0"))); };
     const auto year = setting(yearCode);
     const auto month = setting(monthCode);
     const auto day = setting(dayCode);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <functional>
 
@@ -14,12 +13,7 @@ namespace {
 
 using Layout = TStatementLayout;
 
-int CodeNumber(const std::string& code) {
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
-    if (ec != std::errc() || ptr != code.data() + code.size()) return -1;
-    return value;
-}
+int CodeNumber(const std::string& code) { return ParseDecimalAs<int>(code).value_or(-1); }
 
 bool In(int code, int from, int to) { return code >= from && code <= to; }
 

@@ -1,4 +1,5 @@
 #include "dataselect/Logon.h"
+#include "core/TextRoutines.h"
 
 #include "dataselect/ServerSettings.h"
 #include "db/DM.h"
@@ -8,17 +9,12 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
-#include <charconv>
 
 namespace shosei {
 namespace {
 
 const char* const kWrongCode = "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
 
-bool ParseNumber(const std::string& text, int64_t& value) {
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
-}
 
 std::string RemoteDesktopName() { return AppSettings().goGlobal ? "GO-Global" : "RDS"; }
 
@@ -68,13 +64,12 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
         return TLogonOutcome::StayOpen;
     }
     if (s.group) {
-        int64_t group = 0;
-        if (!ParseNumber(input.group, group) || group > 99999 || group < 0) group = 0;
-        s.groupId = static_cast<int>(group);
+        const int64_t group = ParseDecimal(input.group).value_or(0);
+        s.groupId = group > 99999 || group < 0 ? 0 : static_cast<int>(group);
     }
 
-    int64_t code = 0;
-    if (!ParseNumber(input.code, code) || code <= 9 || code > 999999999) {
+    const int64_t code = ParseDecimal(input.code).value_or(0);
+    if (code <= 9 || code > 999999999) {
         MessageDlg(kWrongCode, TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return TLogonOutcome::FocusCode;
     }

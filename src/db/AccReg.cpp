@@ -3,7 +3,6 @@
 #include "core/TextRoutines.h"
 #include "db/DM.h"
 
-#include <charconv>
 #include <cstdio>
 
 namespace shosei {
@@ -58,10 +57,7 @@ TRegValue DecodeRegValue(const std::string& typeName, const std::string& text, b
     if (typeName == "論理") return (upperCaseBool ? AsciiUpper(text) : text) == "TRUE";
     if (typeName == "日付") return ParseRegDate(text);
     if (typeName == "整数") {
-        int64_t value = 0;
-        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || ptr != text.data() + text.size()) value = 0;
-        return value;
+        return ParseDecimal(text).value_or(0);
     }
     if (typeName == "金額") {
         try {

@@ -2,6 +2,7 @@
 // the trial balance read as a facility comparison over all facilities, and the statement formulas of
 // medical corporations.
 #include "db/TrialBalance.h"
+#include "core/TextRoutines.h"
 
 #include "core/Cp932.h"
 #include "db/AccInfo.h"
@@ -12,7 +13,6 @@
 #include "platform/MessageService.h"
 
 #include <algorithm>
-#include <charconv>
 #include <initializer_list>
 
 namespace shosei {
@@ -39,12 +39,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }
 
 // The code as a whole number; 0 when it is not one.
-int CodeNumber(const std::string& code) {
-    int value = 0;
-    const char* end = code.data() + code.size();
-    auto [ptr, ec] = std::from_chars(code.data(), end, value);
-    return ec == std::errc() && ptr == end ? value : 0;
-}
+int CodeNumber(const std::string& code) { return ParseDecimalAs<int>(code).value_or(0); }
 
 class TMedicalLoader : private TBalanceTables {
 public:

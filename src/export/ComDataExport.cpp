@@ -36,8 +36,9 @@ std::string IniFolder() {
 TComDataExport::TComDataExport(int callerParam, std::string fileName) {
     iniFolder = IniFolder();
     ForceDirectories(iniFolder);
-    ProgramName = ReadProductInfo("Product");
-    ProgramVer = ReadProductInfo("Version");
+    const TInstalledProduct installed = ReadProductInfo();
+    ProgramName = installed.product;
+    ProgramVer = installed.version;
 
     TargetName = "連結納税の匠星";
     ProductCaption = "連結納税の匠星（平成25年度版 以降） from " + ProgramName;
@@ -93,7 +94,7 @@ void TComDataExport::SaveIniSettings() {
     ini.Save();
 }
 
-std::string TComDataExport::ReadProductInfo(const std::string& valueName) try {
+TComDataExport::TInstalledProduct TComDataExport::ReadProductInfo() try {
     const TAppInfoRec& info = ProductInfo();
     TRegistry registry;
     if (info.regKey.empty() || !registry.KeyExists(info.regKey)) return {};
@@ -102,9 +103,11 @@ std::string TComDataExport::ReadProductInfo(const std::string& valueName) try {
     const std::string wanted = AsciiLower(info.zaimuRegKey) + major;
     const auto names = registry.SubKeyNames(info.regKey);
     // The later entry wins when several versions are registered.
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-        if (AsciiLower(*it).find(wanted) != std::string::npos)
-            return registry.ReadString(info.regKey + "\\" + *it, valueName);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (AsciiLower(*it).find(wanted) == std::string::npos) continue;
+        const std::string key = info.regKey + "\\" + *it;
+        return {registry.ReadString(key, "Product"), registry.ReadString(key, "Version")};
+    }
     return {};
 } catch (const std::exception&) {
     return {}; // an unreadable registry file counts as no registration

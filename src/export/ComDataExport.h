@@ -71,8 +71,12 @@ protected:
     // True when the file name came from the command line: it is then neither replaced by nor stored
     // as the file name used last.
     bool fileNameFromCaller_ = false;
-    // The registry value of the installed source application's entry; empty when not registered.
-    static std::string ReadProductInfo(const std::string& valueName);
+    // Product name and version of the installed source application's registry entry (read from one
+    // entry, the later of several); both empty when it is not registered.
+    struct TInstalledProduct {
+        std::string product, version;
+    };
+    static TInstalledProduct ReadProductInfo();
 };
 
 // A typed setting of a facility ("" for the whole company) from SISETREG of the open data set; a missing

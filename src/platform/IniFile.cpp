@@ -134,6 +134,13 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+std::vector<std::string> TIniFile::SectionNames() const {
+    std::vector<std::string> names;
+    for (const Line& line : lines_)
+        if (auto name = HeaderName(line.text)) names.push_back(FromCp932(*name));
+    return names;
+}
+
 bool TIniFile::SectionExists(const std::string& section) const { return FindSection(Encode(section)).has_value(); }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {

@@ -22,6 +22,8 @@ public:
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
     bool SectionExists(const std::string& section) const;
+    // Names of every section header, in file order (duplicates included).
+    std::vector<std::string> SectionNames() const;
     bool ValueExists(const std::string& section, const std::string& key) const;
     // Key names of the section, in file order.
     std::vector<std::string> ReadSection(const std::string& section) const;

@@ -2,7 +2,6 @@
 
 #include "core/Cp932.h"
 #include "core/TextRoutines.h"
-#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
@@ -17,28 +16,17 @@ std::string TrimSlashes(std::string path) {
     return path;
 }
 
-std::vector<std::string> SectionNames(const std::string& fileName) {
-    std::vector<std::string> names;
-    std::string bytes;
-    if (fileName.empty() || !ReadWholeFile(fileName, bytes)) return names;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t nl = bytes.find('\n', pos);
-        std::string line = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        pos = nl == std::string::npos ? bytes.size() : nl + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] != '[' || line.back() != ']') continue;
-        names.push_back(TrimSlashes(FromCp932(line.substr(start + 1, line.size() - start - 2))));
-    }
-    return names;
-}
-
 } // namespace
 
 TRegistry::TRegistry() : TRegistry(std::getenv("SHOSEI_REGISTRY") ? std::getenv("SHOSEI_REGISTRY") : "") {}
 
-TRegistry::TRegistry(std::string fileName) : fileName_(std::move(fileName)), keys_(SectionNames(fileName_)) {}
+// The file is read once; its key paths are kept without surrounding "\" beside the names as written.
+TRegistry::TRegistry(std::string fileName) : ini_(std::move(fileName)) {
+    for (const std::string& section : ini_.SectionNames()) {
+        keys_.push_back(TrimSlashes(section));
+        sections_.push_back(section);
+    }
+}
 
 bool TRegistry::KeyExists(const std::string& keyPath) const {
     const std::string wanted = AsciiLower(TrimSlashes(keyPath));
@@ -68,11 +56,9 @@ std::vector<std::string> TRegistry::SubKeyNames(const std::string& keyPath) cons
 }
 
 std::string TRegistry::ReadString(const std::string& keyPath, const std::string& valueName) const {
-    if (fileName_.empty()) return {};
-    TIniFile ini(fileName_);
     const std::string wanted = AsciiLower(TrimSlashes(keyPath));
-    for (auto& key : keys_)
-        if (AsciiLower(key) == wanted) return ini.ReadString(key, valueName);
+    for (size_t i = 0; i < keys_.size(); ++i)
+        if (AsciiLower(keys_[i]) == wanted) return ini_.ReadString(sections_[i], valueName);
     return {};
 }
 

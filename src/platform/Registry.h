@@ -2,6 +2,8 @@
 // Read-only stand-in for HKEY_LOCAL_MACHINE. The installed products register themselves in an
 // ini-style file (named by SHOSEI_REGISTRY): each section is a key path with "\" separators, each
 // entry a value "name=value".
+#include "platform/IniFile.h"
+
 #include <string>
 #include <vector>
 
@@ -21,8 +23,9 @@ public:
     std::string ReadString(const std::string& keyPath, const std::string& valueName) const;
 
 private:
-    std::string fileName_;
-    std::vector<std::string> keys_; // every section name of the file
+    TIniFile ini_;
+    std::vector<std::string> keys_;     // every key path of the file
+    std::vector<std::string> sections_; // the same sections as written in the file
 };
 
 } // namespace shosei

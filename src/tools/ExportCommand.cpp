@@ -1,4 +1,7 @@
 #include "tools/ExportCommand.h"
+#include "tools/Installation.h"
+#include "tools/JsonPlace.h"
+#include "core/TextRoutines.h"
 
 #include "corptax/FinishStep.h"
 #include "corptax/HojinZeiDataExport.h"
@@ -17,7 +20,6 @@
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
@@ -39,10 +41,6 @@ struct TExportOptions {
     int param = 0;
 };
 
-bool ParseInt(const std::string& text, int& value) {
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
-}
 
 std::optional<TExportOptions> ParseOptions(const std::vector<std::string>& args) {
     TExportOptions o;
@@ -54,9 +52,9 @@ std::optional<TExportOptions> ParseOptions(const std::vector<std::string>& args)
         };
         auto cell = [&](std::optional<int>& target, int max) {
             auto v = value();
-            int n = 0;
-            if (!v || !ParseInt(*v, n) || n < 0 || n > max) return false;
-            target = n;
+            const auto n = v ? ParseDecimalAs<int>(*v) : std::nullopt;
+            if (!n || *n < 0 || *n > max) return false;
+            target = *n;
             return true;
         };
         if (a == "--out") {
@@ -71,7 +69,9 @@ std::optional<TExportOptions> ParseOptions(const std::vector<std::string>& args)
             if (!cell(o.tax, 1)) return std::nullopt;
         } else if (a == "--param") {
             auto v = value();
-            if (!v || !ParseInt(*v, o.param)) return std::nullopt;
+            const auto param = v ? ParseDecimalAs<int>(*v) : std::nullopt;
+            if (!param) return std::nullopt;
+            o.param = *param;
         } else if (a == "--operator") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -111,13 +111,6 @@ std::optional<std::string> OperatorPassword() {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\r')); }
 
-// The installation's program folder: the folder of this executable.
-std::string ProgramFolder() {
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? ExtractFileDir(std::string(buffer, static_cast<size_t>(n))) : std::string();
-}
-
 // Closes what the run opened: the data set, the logon row, the system database.
 struct TSessionCloser {
     bool dataConnected = false;
@@ -143,15 +136,16 @@ int RunExportCommand(const std::vector<std::string>& args) {
     TAppSettings& s = AppSettings();
     s.userName = LoginUserName();
     s.computerName = ComputerName();
-    const std::string programFolder = ProgramFolder();
-    TAppInfoRec info;
-    if (ReadAppInfo(JoinPath(programFolder, "AppInfo.ini"), info) != 1) {
-        MessageDlg("アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\rアプリケーションを強制終了します。",
-                   TMsgDlgType::Error, {TMsgDlgBtn::OK});
+    // The program folder and its product description, found as the other rendo commands find them.
+    TProgramPlaces places;
+    try {
+        places = LoadProgramPlaces();
+    } catch (const ERendoError& e) {
+        MessageDlg(e.what(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return 2;
     }
-    ProductInfo() = info;
-    InitFolderSettings(programFolder);
+    const TAppInfoRec& info = ProductInfo() = places.info;
+    InitFolderSettings(places.programFolder);
     LoadStartupConnectionSettings();
 
     // The export object: product registration, installed version, and the file named on the command line.

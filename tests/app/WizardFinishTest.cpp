@@ -23,6 +23,7 @@
 #include "platform/CallerChannel.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "support/AccountingDbFixture.h"
 #include "support/ProcessRun.h"
 #include "support/TempTree.h"
 
@@ -100,24 +101,6 @@ void UseInstallationEnvironment(const std::string& envFile) {
     }
 }
 
-// Runs statements on a database in a transaction of their own.
-void Exec(const std::string& databasePath, const std::vector<std::string>& statements) {
-    TFbDatabase db;
-    db.DatabaseName = databasePath;
-    db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
-    db.Open();
-    {
-        TFbTransaction tr(db);
-        tr.StartTransaction();
-        for (const std::string& sql : statements) {
-            TFbQuery q(tr);
-            q.SetSQL(sql);
-            q.ExecSQL();
-        }
-        tr.Commit();
-    }
-    db.Close();
-}
 
 // The link settings a data set keeps (SISETUMST.XSTR7 of the whole-company row), as UTF-8.
 std::string StoredLinkSettings(const std::string& dataFolder) {
@@ -516,7 +499,7 @@ private slots:
                   {"rec": 5, "text": "役員賞与金"}, {"rec": 6, "text": "　当期純利益　"},
                   {"rec": 7, "text": "利益準備金の積立"}]})");
         // A stored choice for the reason 7 and a stored name the form doesn't know for reason 5.
-        Exec(JoinPath(folder, TDM::kUserDbFile), {"UPDATE SISETUMST SET XSTR7 = '[HJ_株主資本等変動計算書]' "
+        test::ExecOn(JoinPath(folder, TDM::kUserDbFile), {"UPDATE SISETUMST SET XSTR7 = '[HJ_株主資本等変動計算書]' "
                                                   "|| ASCII_CHAR(13) || ASCII_CHAR(10) || "
                                                   "'HJ21_Jiyuu_7=減資' || ASCII_CHAR(13) || ASCII_CHAR(10) "
                                                   "|| 'HJ21_Jiyuu_5=賞与' WHERE SCODE = ' '"});
@@ -738,7 +721,7 @@ private slots:
         ForceDirectories(documents);
         if (era) {
             // The operator shows dates in the era calendar (display option 10).
-            Exec(JoinPath(inst, "appdata/Quorvis/data/qvaccdef.fdb"),
+            test::ExecOn(JoinPath(inst, "appdata/Quorvis/data/qvaccdef.fdb"),
                  {"INSERT INTO SYSDEF (OPCODE, Reserve4) VALUES (100000010, 512)"});
         }
         Open();

@@ -16,6 +16,7 @@
 #include "platform/CallerChannel.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "support/AccountingDbFixture.h"
 #include "support/TempTree.h"
 
 #include <QCheckBox>
@@ -54,24 +55,6 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-std::string ReadText(const std::string& path) {
-    std::string bytes;
-    ReadWholeFile(path, bytes);
-    return bytes;
-}
-
-// Runs statements in a transaction of their own.
-void Exec(TFbDatabase& db, const std::vector<std::string>& statements) {
-    TFbTransaction tr(db);
-    tr.StartTransaction();
-    for (const std::string& sql : statements) {
-        TFbQuery q(tr);
-        q.SetSQL(sql);
-        q.ExecSQL();
-    }
-    tr.Commit();
-}
-
 int CountRows(const std::string& databasePath, const std::string& sql) {
     TFbDatabase db;
     db.DatabaseName = databasePath;
@@ -87,34 +70,6 @@ int CountRows(const std::string& databasePath, const std::string& sql) {
     tr.Commit();
     db.Close();
     return count;
-}
-
-// The system database with one operator, and an empty user database, made once from the schema
-// scripts and copied for every test.
-class SchemaTemplates {
-public:
-    SchemaTemplates() {
-        TFbDatabase sys;
-        sys.CreateDatabase(SystemDb(), "ORVEN", "");
-        RunSqlScript(sys, ReadText(SHOSEI_SQL_DIR "/system.sql"));
-        Exec(sys, {"INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, JIMUSHO, MYNUMBER_ADM) "
-                   "VALUES (10000, 101, '山田　花子', 3, 'pass', 1, 0)"});
-        sys.Close();
-        TFbDatabase user;
-        user.CreateDatabase(UserDb(), "ORVEN", "");
-        RunSqlScript(user, ReadText(SHOSEI_SQL_DIR "/user.sql"));
-        user.Close();
-    }
-    std::string SystemDb() const { return tree.Sub("qvaccdef.fdb"); }
-    std::string UserDb() const { return tree.Sub("qvacc.fdb"); }
-
-private:
-    test::TempTree tree;
-};
-
-SchemaTemplates& Templates() {
-    static SchemaTemplates templates;
-    return templates;
 }
 
 // The company row of a data set.
@@ -173,7 +128,6 @@ class WizardPagesTest : public QObject {
 
 private slots:
     void initTestCase() {
-        Templates();
         RegisterSyori<TTestDataSentaku>("QmDataSenkaku");
     }
 
@@ -751,7 +705,10 @@ private:
         QVERIFY(form->StartupInitialize());
         const std::string systemFolder = AppSettings().systemFolder;
         QVERIFY(ForceDirectories(systemFolder));
-        std::filesystem::copy_file(Templates().SystemDb(), JoinPath(systemFolder, TDM::kSystemDbFile));
+        const std::string systemDb = JoinPath(systemFolder, TDM::kSystemDbFile);
+        test::MakeSystemDatabase(systemDb);
+        test::ExecOn(systemDb, {"INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, JIMUSHO, "
+                                "MYNUMBER_ADM) VALUES (10000, 101, '山田　花子', 3, 'pass', 1, 0)"});
         form->runLogon = [] {
             TLogonInput input;
             input.code = "101";
@@ -770,12 +727,12 @@ private:
         const std::string folder = tree->Sub(relative);
         ForceDirectories(folder);
         const std::string path = JoinPath(folder, TDM::kUserDbFile);
-        std::filesystem::copy_file(Templates().UserDb(), path);
+        test::MakeUserDatabase(path);
         TFbDatabase db;
         db.DatabaseName = path;
         db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
         db.Open();
-        Exec(db, {"INSERT INTO ACCDEF1 (REC, DATATYPE, CODETYPE, SHOUGOU, NENDO, KISHU, KIMATU, KAISI, SIME, "
+        test::Exec(db, {"INSERT INTO ACCDEF1 (REC, DATATYPE, CODETYPE, SHOUGOU, NENDO, KISHU, KIMATU, KAISI, SIME, "
                   "KAISINO, TAXDEFUH) VALUES (1, " +
                   std::to_string(c.dataType) + ", " + std::to_string(c.codeType) + ", '" + c.name + "', " +
                   std::to_string(c.nendo) + ", '" + c.kishu + "', '" + c.kimatu + "', '" + c.kaisi +
