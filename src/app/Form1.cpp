@@ -13,9 +13,14 @@
 #include "corptax/HojinZeiDataExport.h"
 #include "corptax/LinkSettings.h"
 #include "corptax/ui/JiyuuSentakuDialog.h"
+#include "dataselect/DataConnect.h"
+#include "dataselect/DataInfomation.h"
+#include "dataselect/DataSentakuList.h"
 #include "dataselect/DataVerify.h"
 #include "dataselect/ServerSettings.h"
+#include "dataselect/ui/DataSentakuBox.h"
 #include "dataselect/ui/LogonBox.h"
+#include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/FbError.h"
 #include "platform/AppFolders.h"
@@ -69,6 +74,9 @@ constexpr int kDataSentakuSyoriType = 3;
 constexpr int kDataSentakuJyokenSet = 1;
 constexpr int kDataSentakuDataType = -13;
 constexpr int kDataSentakuCodeType = 0;
+constexpr const char* kSharedCopyMissing =
+    "このデータは共有サーバーに保管されています。\r共有データの受信と保管はこのプログラムでは行えません。\r"
+    "Quorvis財務で共有データを取得してから選択して下さい。";
 
 const char* const kNoDataSelected =
     "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。";
@@ -235,6 +243,7 @@ QFileDialog* NewSaveDialog(QWidget* owner) {
 TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent) : QWidget(parent) {
     // The library's dialogs reach back into the wizard through these hooks.
     InstallSyoriHooks(VerifyData);
+    RegisterDataSentakuBox();
     BuildWindow();
     // The application's own end (a quit of the message loop) closes the window too; that is no close
     // by the user.
@@ -604,6 +613,12 @@ bool TForm1::StartupInitialize() {
         QCoreApplication::instance()->setApplicationName(Q(Export->ProductCaption));
         setWindowTitle(Q(Export->ProductCaption));
         CreateDM(); // all connections closed until the logon
+        // Opening and closing a data set records it in its information file; the damage check of the
+        // database module is the wizard's data verification.
+        InstallDataInfomationHooks(DM(), &DataInfo());
+        DM().dataDamageCheck = [](const std::string& host, const std::string& folder, bool silent) {
+            return DataVerifyHook ? DataVerifyHook(host, folder, silent) : 1;
+        };
     } catch (const std::exception& e) {
         ErrorText = e.what();
         MessageDlg(ErrorText, TMsgDlgType::Error, {TMsgDlgBtn::Yes});
@@ -950,8 +965,8 @@ void TForm1::ClosingCleanUp() {
 // The data set
 // ---------------------------------------------------------------------------------------------------
 
-std::string TForm1::DataSentakuParams() const {
-    return "SyoriType=" + std::to_string(kDataSentakuSyoriType) + "\r" +
+std::string TForm1::DataSentakuParams(int syoriType) const {
+    return "SyoriType=" + std::to_string(syoriType) + "\r" +
            "JyokenSet=" + std::to_string(kDataSentakuJyokenSet) + "\r" +
            "DataType=" + std::to_string(kDataSentakuDataType) + "\r" +
            "CodeType=" + std::to_string(kDataSentakuCodeType) + "\r" + "DataVerMajor=" + Export->dataVerMajor;
@@ -959,26 +974,18 @@ std::string TForm1::DataSentakuParams() const {
 
 void TForm1::btnDataSentakuClick() {
     ReleaseDataSet();
-    TAppSettings& s = AppSettings();
-    PrevDataFolder = s.userDataFolder;
-    const int32_t result = StartSyori("QmDataSenkaku", 1, DataSentakuParams());
-    if (result == 1 && !TrimWide(s.userDataFolder).empty()) {
-        UseDataSet(s.userDataFolder);
-    } else if (!TrimWide(s.userDataFolder).empty()) {
-        // Nothing new was chosen: the data set in use before stays, with its description.
-        if (!ConnectDataSet()) {
-            ReleaseDataSet();
-            s.userDataFolder.clear();
-        }
+    if (DataSentaku(kDataSentakuSyoriType, true)) {
+        ShowDataInfo();
+        LoadRendoSettings();
     }
-    if (TrimWide(s.userDataFolder).empty()) ClearDataInfo();
+    if (TrimWide(AppSettings().userDataFolder).empty()) ClearDataInfo();
 }
 
 bool TForm1::UseDataSet(const std::string& folder) {
     ReleaseDataSet();
     AppSettings().userDataFolder = folder;
-    if (TrimWide(folder).empty() || !ConnectDataSet()) {
-        ReleaseDataSet();
+    const TDataConnectResult result = TrimWide(folder).empty() ? TDataConnectResult::ConnectFailed : ConnectChosenDataSet();
+    if (result != TDataConnectResult::Usable) {
         AppSettings().userDataFolder.clear();
         ClearDataInfo();
         return false;
@@ -988,7 +995,53 @@ bool TForm1::UseDataSet(const std::string& folder) {
     return true;
 }
 
-bool TForm1::ConnectDataSet() {
+bool TForm1::DataSentaku(int syoriType, bool openDialog) {
+    TAppSettings& s = AppSettings();
+    DataVersionText.clear();
+    PrevDataFolder = s.userDataFolder;
+    const std::string params = DataSentakuParams(syoriType);
+    bool success = false;
+    bool firstPass = true;
+    for (;;) {
+        if (openDialog) {
+            success = StartSyori("QmDataSenkaku", 1, params) == mrOk;
+            if (!success && !firstPass) s.userDataFolder = PrevDataFolder;
+        }
+        firstPass = false;
+        if (TrimWide(s.userDataFolder).empty()) break;
+
+        // Data kept on a shared drive is worked on in a local copy that must be fetched first.
+        std::string sharePath;
+        int netDrive = 0, kyoyuLock = 0;
+        if (!DataList().ConvLocalPathToSharePath(s.userDataFolder, sharePath, netDrive, kyoyuLock)) {
+            if (MessageDlg("共有データパスの変換に失敗しました。\rデータ選択画面を開き、選択しなおしますか？\r",
+                           TMsgDlgType::Confirmation, {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}) == mrOk) {
+                s.userDataFolder = PrevDataFolder;
+                continue;
+            }
+            success = false;
+            s.userDataFolder.clear();
+            break;
+        }
+        if (ReceiveSharedData(SysDef().kyoyuAuto != 0) != 1) {
+            s.userDataFolder = PrevDataFolder;
+            continue;
+        }
+
+        const TDataConnectResult result = ConnectChosenDataSet();
+        if (result == TDataConnectResult::Usable) break;
+        if (MessageDlg(DataConnectQuestion(result, Export->requiredVersion), TMsgDlgType::Confirmation,
+                       {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}) != mrOk) {
+            success = false;
+            s.userDataFolder.clear();
+            break;
+        }
+        StoreSharedData();
+    }
+    return success;
+}
+
+TDataConnectResult TForm1::ConnectChosenDataSet() {
     const TAppSettings& s = AppSettings();
     TxAnimeProgressDialog& progress = *xAnimeProgressDialog1;
     progress.SetCaption(Q("接続中"));
@@ -996,18 +1049,22 @@ bool TForm1::ConnectDataSet() {
     progress.SetAviFile(Q(JoinPath(s.programFolder, "progress.avi")));
     progress.SetCancelBtnShow(false);
     progress.Show(this);
-    bool usable = false;
+    TDataConnectResult result = TDataConnectResult::ConnectFailed;
     try {
-        DataConnected = DM().fnAccDatConnected(s.hostName, s.userDataFolder, true);
-        usable = DataConnected && DM().fnGetAccInfo();
+        result = ConnectDataSet(s.userDataFolder, Export->requiredVersion, DataVersionText);
     } catch (...) {
         progress.Close();
         throw;
     }
+    // A data set that was opened but can't be used is closed again, so that it isn't left marked as in
+    // use.
+    if (result == TDataConnectResult::ConnectFailed && DM().IBDatabaseDAT.Connected())
+        DM().fnAccDatDisconnect(s.userDataFolder, true, false);
+    DataConnected = result == TDataConnectResult::Usable;
     progress.Close();
     // The wizard becomes the active window again once the progress window is gone.
     if (isVisible()) activateWindow();
-    return usable;
+    return result;
 }
 
 void TForm1::ReleaseDataSet() {
@@ -1015,6 +1072,18 @@ void TForm1::ReleaseDataSet() {
     DM().fnAccDatDisconnect(AppSettings().userDataFolder, true, false);
     DataConnected = false;
     StoreSharedData();
+}
+
+TDataSentakuListCtl& TForm1::DataList() {
+    if (!dataList_) dataList_ = std::make_unique<TDataSentakuListCtl>();
+    dataList_->connectionKind = AppSettings().connectionKind;
+    return *dataList_;
+}
+
+TDataInfomation& TForm1::DataInfo() {
+    if (!dataInfo_) dataInfo_ = std::make_unique<TDataInfomation>();
+    dataInfo_->connectionKind = AppSettings().connectionKind;
+    return *dataInfo_;
 }
 
 void TForm1::ShowDataInfo() {
@@ -1057,10 +1126,42 @@ std::vector<std::string> TForm1::DataInfoLines() const {
 // Steps that belong to the other parts of the wizard
 // ---------------------------------------------------------------------------------------------------
 
+int TForm1::ReceiveSharedData(bool automatic) {
+    const TAppSettings& s = AppSettings();
+    if (s.connectionKind != 0) return 1;
+    std::string sharePath;
+    int netDrive = 0, kyoyuLock = 0;
+    if (!DataList().ConvLocalPathToSharePath(s.userDataFolder, sharePath, netDrive, kyoyuLock)) {
+        MessageDlg("共有データパスの変換に失敗しました。データ選択画面を開きます。", TMsgDlgType::Warning,
+                   {TMsgDlgBtn::OK});
+        return 0;
+    }
+    if (netDrive != 1 || kyoyuLock != 0) return 1; // not shared data, or fetched already
+    if (!automatic) {
+        MessageDlg("このデータは共有取得が行われていません。データ選択画面を開きます。", TMsgDlgType::Warning,
+                   {TMsgDlgBtn::OK});
+        return 0;
+    }
+    // Copying data from a shared drive is not part of this program yet: the data set can't be used.
+    MessageDlg(kSharedCopyMissing, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+    return 0;
+}
+
 int TForm1::StoreSharedData() {
-    // Only data fetched from a shared drive must be stored back. Data sets on a shared drive are not
-    // offered yet (the data selection lists local data sets only), so there is nothing to store.
-    return 1;
+    const TAppSettings& s = AppSettings();
+    if (s.connectionKind != 0 || TrimWide(s.userDataFolder).empty()) return 1;
+    if (LastVerifyFoundDamage()) return 0; // damaged data is never stored back
+    if (SysDef().kyoyuAuto == 0) return 1;
+    std::string sharePath;
+    int netDrive = 0, kyoyuLock = 0;
+    if (!DataList().ConvLocalPathToSharePath(s.userDataFolder, sharePath, netDrive, kyoyuLock)) {
+        MessageDlg("共有データパスの変換に失敗しました。共有データの自動保管は行えませんでした。",
+                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        return 0;
+    }
+    if (netDrive != 1 || kyoyuLock != 1) return 1; // nothing was fetched from a shared drive
+    MessageDlg(kSharedCopyMissing, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+    return 0;
 }
 
 void TForm1::LoadRendoSettings() {
@@ -1220,6 +1321,10 @@ TForm1::~TForm1() {
     if (Export) Export->FreeKeisansyo();
     Export.reset(); // stores the link settings in Shosei.ini
     ClearSyoriHooks();
+    if (DMExists()) {
+        InstallDataInfomationHooks(DM(), nullptr);
+        DM().dataDamageCheck = nullptr;
+    }
     if (startedByCaller_ || CallerWnd != 0) {
         BringCallerToFront(CallerWnd);
         EnableCallerWindow(CallerWnd);

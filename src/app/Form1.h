@@ -27,7 +27,10 @@ class QTableWidget;
 
 namespace shosei {
 
+class TDataInfomation;
+class TDataSentakuListCtl;
 class THojinZeiDataExport;
+enum class TDataConnectResult;
 class TxAnimeProgressDialog;
 class TxKikanPanel16;
 class TxWizard;
@@ -120,7 +123,9 @@ public:
     bool UseDataSet(const std::string& folder);
 
     // The parameter lines handed to the data selection dialog, joined with "\r".
-    std::string DataSentakuParams() const;
+    std::string DataSentakuParams(int syoriType = 3) const;
+    // The data version of the data set chosen last ("" until one was read).
+    std::string DataVersionText;
 
     // The period cells of the open data set: the cell of the month in which its data begins, and its
     // year-end settlement cell (15 for a twelve-month year).
@@ -188,17 +193,24 @@ private:
     void ClosingCleanUp();
 
     // ---- The data set ----
-    // Connects the user database of the user data folder behind the progress dialog and reads its
-    // company information; sets DataConnected.
-    bool ConnectDataSet();
+    // The selection: opens the data selection dialog until a usable data set was chosen and connected
+    // (true) or the user gave up. A cancelled dialog keeps the data set chosen before.
+    bool DataSentaku(int syoriType, bool openDialog);
+    // Connects the user database of the user data folder behind the progress dialog, reads its company
+    // information and checks the operator's right and the data version; sets DataConnected.
+    TDataConnectResult ConnectChosenDataSet();
+    TDataSentakuListCtl& DataList();
+    TDataInfomation& DataInfo();
     void ShowDataInfo();
     void ClearDataInfo();
     // Closes the data set in use, recording it as closed.
     void ReleaseDataSet();
 
-    // ---- Steps that belong to the other parts of the wizard ----
-    // Shared data on a network drive: storing back what the data selection fetched. 1 when nothing
-    // needed storing or the store succeeded.
+    // ---- Shared data on a network drive ----
+    // Fetching a shared data set before it is opened: 1 when the data set may be used as it is, 0 when
+    // the user must choose again.
+    int ReceiveSharedData(bool automatic);
+    // Storing back what was fetched: 1 when nothing needed storing or the store succeeded, 0 otherwise.
     int StoreSharedData();
     // The link settings of the data set: brought from its database into the working file after a
     // selection.
@@ -217,6 +229,8 @@ private:
     bool startedByCaller_ = false;
     bool closingByProgram_ = false;
     bool applicationQuitting_ = false;
+    std::unique_ptr<TDataSentakuListCtl> dataList_;
+    std::unique_ptr<TDataInfomation> dataInfo_;
 };
 
 } // namespace shosei

@@ -1,4 +1,5 @@
 #include "dataselect/DataInfomation.h"
+#include "dataselect/DataSentakuList.h"
 
 #include "core/TextRoutines.h"
 #include "db/AccReg.h"
@@ -537,8 +538,21 @@ void InstallDataInfomationHooks(TDM& dm, TDataInfomation* info) {
     if (!info) {
         dm.onRecordOpened = nullptr;
         dm.onRecordClosed = nullptr;
+        dm.onUpdateDataList = nullptr;
         return;
     }
+    // The data list row of the folder takes what the data set now says about itself.
+    dm.onUpdateDataList = [info](const std::string& folder) {
+        info->ClearDataInfoRec();
+        if (info->GetDataInfoRec() != 1) return;
+        TDataSentakuListCtl list;
+        list.connectionKind = AppSettings().connectionKind;
+        TDataListRec rec;
+        rec.LocalPath = folder;
+        if (!list.GetDataListRecord(true, rec, false) || rec.REC == 0) return;
+        TDataSentakuListCtl::SetDataListRecFromInfo(info->Rec(), rec);
+        list.UpdateDataListRecord(rec, false);
+    };
     // The share marks belong to the shared-data handling: opening and closing keep what the file says.
     auto keepShare = [](TDataInfomationRec& rec, const std::string& folder) {
         const TIniFile ini(TDataInfomation::IniFileName(folder));

@@ -64,6 +64,13 @@ public:
     std::string ExportFileName;
 
     std::string ShoseiIniFileName() const;
+
+    // Product name and version of the installed source application's registry entry (read from one
+    // entry, the later of several); both empty when it is not registered.
+    struct TInstalledProduct {
+        std::string product, version;
+    };
+    static TInstalledProduct ReadProductInfo();
     // The Shosei.ini section of a link kind ("RC" -> "RENKETUNOUZEI"); empty for an unknown kind.
     static std::string SectionOfKind(const std::string& kindCode);
 
@@ -71,12 +78,6 @@ protected:
     // True when the file name came from the command line: it is then neither replaced by nor stored
     // as the file name used last.
     bool fileNameFromCaller_ = false;
-    // Product name and version of the installed source application's registry entry (read from one
-    // entry, the later of several); both empty when it is not registered.
-    struct TInstalledProduct {
-        std::string product, version;
-    };
-    static TInstalledProduct ReadProductInfo();
 };
 
 // A typed setting of a facility ("" for the whole company) from SISETREG of the open data set; a missing

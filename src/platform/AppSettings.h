@@ -18,6 +18,7 @@ struct TAppSettings {
     std::string settingsFile;       // application data folder + AppName + ".ini"
     std::string systemFolder;       // folder of the system database
     std::string userDataFolder;     // folder of the selected data set
+    std::string currentPasName;     // registered folder (PASNAME) of the data set chosen last
     std::string hostName;
     std::string dbUser, dbPassword; // never logged or shown
     std::string computerName, userName;

@@ -707,8 +707,10 @@ private:
         QVERIFY(ForceDirectories(systemFolder));
         const std::string systemDb = JoinPath(systemFolder, TDM::kSystemDbFile);
         test::MakeSystemDatabase(systemDb);
+        // The operator may open every data set (the per-operator restriction is off).
         test::ExecOn(systemDb, {"INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, JIMUSHO, "
-                                "MYNUMBER_ADM) VALUES (10000, 101, '山田　花子', 3, 'pass', 1, 0)"});
+                                "MYNUMBER_ADM) VALUES (10000, 101, '山田　花子', 3, 'pass', 1, 0)",
+                                "INSERT INTO SYSTEMINI (REC, RESERVE1) VALUES (20, 1)"});
         form->runLogon = [] {
             TLogonInput input;
             input.code = "101";

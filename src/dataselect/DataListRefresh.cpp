@@ -1,0 +1,150 @@
+#include "dataselect/DataListRefresh.h"
+
+#include "dataselect/DataInfomation.h"
+#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataVerify.h"
+#include "db/DM.h"
+#include "platform/AppSettings.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace shosei {
+namespace {
+
+bool HasDataFile(const std::string& folder) {
+    const std::string file = JoinPath(folder, TDM::kUserDbFile);
+    return AppSettings().connectionKind == 0 ? FileExists(file) : DM().FExist(file);
+}
+
+// The sub-folders of a consolidated parent, in the order the folder lists them (by name).
+std::vector<std::string> SubFolders(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_directory(ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A parent's distributed children made anew from its sub-folders with a data set.
+void RebuildChildren(TDataSentakuListCtl& list, TDataInfomation& info, TDataSentakuRec& row) {
+    const std::string folder = SentakuFolderOf(row.Rec);
+    list.DeleteDataListChildRecord(row.Rec, false);
+    row.Children.clear();
+    int rowNo = 0;
+    for (const std::string& name : SubFolders(folder)) {
+        ++rowNo;
+        const std::string sub = JoinPath(folder, name);
+        if (!HasDataFile(sub)) continue;
+        TDataListRec child;
+        TDataSentakuListCtl::InitDataListRec(child, JoinPath(ExcludeTrailingDelimiter(row.Rec.PASNAME), name));
+        child.REC = row.Rec.REC;
+        child.ROWNO = rowNo;
+        child.NETDRIVE = row.Rec.NETDRIVE;
+        info.ClearDataInfoRec();
+        if (info.GetFolderDataInfoRec(sub) == 1) {
+            TDataSentakuListCtl::SetDataListRecFromInfo(info.Rec(), child);
+        } else {
+            child.ENTTEXT = child.DispText = "破損データ";
+            child.DATA_STATUS = 1;
+        }
+        child.GASSAN = 10;
+        child.UPDATE_LOCK = row.Rec.UPDATE_LOCK;
+        child.LocalPath = TDataSentakuListCtl::MakeLocalPath(child);
+        list.UpdateDataListChildRecord(child, false);
+        row.Children.push_back(child);
+    }
+    row.ChildCount = static_cast<int>(row.Children.size());
+}
+
+void EmptyRow(TDataSentakuListCtl& list, TDataSentakuRec& row) {
+    TDataListRec emptied;
+    TDataSentakuListCtl::InitDataListRec(emptied, row.Rec.PASNAME);
+    emptied.REC = row.Rec.REC;
+    emptied.NENDO = 0;
+    list.DeleteDataListChildRecord(emptied, false);
+    list.UpdateDataListRecord(emptied, false);
+    row.Rec = emptied;
+    row.Children.clear();
+    row.ChildCount = 0;
+}
+
+std::string LockDetails(const std::string& folder, int opNumber, const std::string& opName) {
+    return "【データフォルダ】\r　" + folder + "\r\r【オペレータ】\r　" + std::to_string(opNumber) +
+           "\r\r【オペレータ名】\r　" + opName + "\r\r";
+}
+
+} // namespace
+
+void RefreshDataListRow(TDataSentakuListCtl& list, TDataInfomation& info, TDataSentakuRec& row) {
+    TDataListRec& rec = row.Rec;
+    if (rec.DATA_STATUS == 1) return;
+    const std::string folder = SentakuFolderOf(rec);
+    const bool local = AppSettings().connectionKind == 0;
+    if (!HasDataFile(folder)) {
+        if (local && rec.NETDRIVE == 0) {
+            std::error_code ignored;
+            std::filesystem::remove(TDataInfomation::IniFileName(folder), ignored);
+        }
+        if (!IsFreeSlotName(rec.ENTTEXT)) EmptyRow(list, row);
+        return;
+    }
+    if (!local) {
+        // The server kinds: the data list and the server tell the state.
+        if (info.ReadIniFile(folder) != 1) return;
+        TDataSentakuListCtl::SetDataListRecFromInfo(info.Rec(), rec);
+        list.UpdateDataListRecord(rec, false);
+        return;
+    }
+    info.ClearDataInfoRec();
+    if (info.GetFolderDataInfoRec(folder) != 1) {
+        if (LastVerifyFoundDamage()) {
+            rec.DATA_STATUS = 1;
+            list.UpdateDataListRecord(rec, false);
+        }
+        return;
+    }
+    info.WriteIniValue(folder, TDataInfomation::kSectionStatus, "UPDATE_LOCK", std::to_string(info.Rec().updateLock));
+    info.WriteIniFile(folder, TDataInfomation::kSectionInfo);
+    TDataSentakuListCtl::SetDataListRecFromInfo(info.Rec(), rec);
+    list.UpdateDataListRecord(rec, false);
+    if (HasChildrenKind(rec.GASSAN)) RebuildChildren(list, info, row);
+}
+
+bool ToggleDataLock(TDataSentakuListCtl& list, TDataInfomation& info, TDataListRec& rec) {
+    const std::string folder = SentakuFolderOf(rec);
+    info.ReadIniFile(folder);
+    const TDataInfomationRec& state = info.Rec();
+    const int group = AppSettings().groupId * 10000;
+    const int opNumber = group != 0 ? state.opCode % group : state.opCode;
+    switch (state.status) {
+    case dsNoData: return false;
+    case dsFree:
+    case dsLocked:
+        if (rec.DATALOCK != 0) {
+            if (state.status == dsLocked && state.opCode != AppSettings().opCode) {
+                MessageDlg("ロックデータの状態\r" + LockDetails(folder, opNumber, state.opName) +
+                               "このデータは、違うオペレータによりロックされているため解除は行えません。",
+                           TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+                return false;
+            }
+            rec.DATALOCK = 0;
+        } else {
+            rec.DATALOCK = group != 0 ? AppSettings().opCode % group : AppSettings().opCode;
+        }
+        return list.UpdateDataListRecord(rec, true);
+    default: {
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "このデータは、%sのため処理が行えません。", DataStatusName(state.status).c_str());
+        MessageDlg("選択データの状態\r" + LockDetails(folder, opNumber, state.opName) + buf, TMsgDlgType::Warning,
+                   {TMsgDlgBtn::OK});
+        return false;
+    }
+    }
+}
+
+} // namespace shosei

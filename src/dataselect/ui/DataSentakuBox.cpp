@@ -1,0 +1,516 @@
+#include "dataselect/ui/DataSentakuBox.h"
+
+#include "app/Fonts.h"
+#include "app/controls/ProgressDialog.h"
+#include "core/TextRoutines.h"
+#include "core/Version.h"
+#include "dataselect/DataListRefresh.h"
+#include "dataselect/DataSentakuView.h"
+#include "dataselect/ui/DataSentakuModel.h"
+#include "export/ComDataExport.h"
+#include "db/AccInfo.h"
+#include "db/DM.h"
+#include "db/ErrorReport.h"
+#include "platform/AppSettings.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace shosei {
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+constexpr int kAnyKey[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
+                           Qt::Key_F5,     Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F12};
+constexpr const char* kKeyNames[] = {"ESC", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F12"};
+constexpr int kColumnWidths[kDataSentakuColCount] = {40, 70, 248, 80, 180, 200, 90};
+constexpr const char* kNotResponsive = "データリストが応答状態ではないので処理は行えません。";
+
+bool ServerKind() {
+    return AppSettings().connectionKind == 1 || AppSettings().connectionKind == 2;
+}
+
+// A stored colour of the operator (blue, green, red from the high to the low byte).
+QColor OperatorColor(int value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+QIcon DrawnIcon(const QColor& colour, bool lock) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(), 1.5));
+    p.setBrush(colour);
+    if (lock) {
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(4, 1, 8, 9), 0, 180 * 16);
+        p.setBrush(colour);
+        p.drawRect(QRectF(3, 7, 10, 8));
+    } else {
+        p.drawEllipse(QRectF(2, 2, 12, 12));
+    }
+    return QIcon(pixmap);
+}
+
+// The character a key adds to the search by code: digits and letters, the digits and operators of the
+// numeric pad, and the ASCII punctuation keys; none for any other key.
+QString SearchCharacter(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods != Qt::NoModifier) return {};
+    const int key = event->key();
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return QString(QChar(key));
+    const QString text = event->text();
+    if (text.size() == 1) {
+        const QChar c = text.at(0);
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F && c.isPunct()) return text;
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F && c.isSymbol()) return text;
+    }
+    return {};
+}
+
+} // namespace
+
+TDataSentakuBox::TDataSentakuBox(QWidget* owner) : TBSDI(owner, true) {
+    InitializeForm([this] { Build(); });
+}
+
+TDataSentakuBox::~TDataSentakuBox() = default;
+
+void TDataSentakuBox::Build() {
+    setObjectName("DataSentakuBox");
+    list_.connectionKind = AppSettings().connectionKind;
+    info_.connectionKind = AppSettings().connectionKind;
+    kensaku_.listType = 0;
+    const bool server = ServerKind();
+    setWindowTitle(Q(AppSettings().connectionKind == 1 ? "データ選択（サーバー）" : "データ選択"));
+    setFont(JapaneseUiFont(12));
+    resize(1000, 560);
+
+    auto* layout = new QVBoxLayout(this);
+
+    // The data place (server kinds).
+    placePanel_ = new QWidget(this);
+    auto* placeLayout = new QHBoxLayout(placePanel_);
+    placeLayout->setContentsMargins(0, 0, 0, 0);
+    placeLayout->addWidget(new QLabel(Q("データの場所:"), placePanel_));
+    placeCombo_ = new QComboBox(placePanel_);
+    placeCombo_->setObjectName("cmbDataPlace");
+    placeCombo_->addItem(Q("標準"));
+    placeLayout->addWidget(placeCombo_, 1);
+    auto* placeButton = new QPushButton(Q("設定"), placePanel_);
+    placeButton->setObjectName("btnDataPlace");
+    placeButton->setEnabled(false); // the data-place dialog is not part of this program yet
+    placeCombo_->setEnabled(false);
+    placeLayout->addWidget(placeButton);
+    placePanel_->setVisible(server);
+    layout->addWidget(placePanel_);
+
+    // Buttons above the list.
+    auto* tools = new QHBoxLayout;
+    auto button = [&](const char* caption, const char* name) {
+        auto* b = new QPushButton(Q(caption), this);
+        b->setObjectName(name);
+        b->setFocusPolicy(Qt::NoFocus);
+        tools->addWidget(b);
+        return b;
+    };
+    searchButton_ = button("検索", "btnKensaku");
+    searchClearButton_ = button("検索解除", "btnKensakuKaijo");
+    infoButton_ = button("情報", "btnInfo");
+    refreshButton_ = button("更新", "btnRefresh");
+    tools->addSpacing(24);
+    sharedGetButton_ = button("共有取得", "btnKyoyuGet");
+    sharedPutButton_ = button("共有保管", "btnKyoyuPut");
+    autoCheck_ = new QCheckBox(Q("共有データの取得と保管を自動化する"), this);
+    autoCheck_->setObjectName("chkKyoyuAuto");
+    autoCheck_->setFocusPolicy(Qt::NoFocus);
+    tools->addWidget(autoCheck_);
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    // The details, the search conditions and the shared data are not part of this program yet.
+    for (QWidget* w : {static_cast<QWidget*>(searchButton_), static_cast<QWidget*>(searchClearButton_),
+                       static_cast<QWidget*>(infoButton_), static_cast<QWidget*>(sharedGetButton_),
+                       static_cast<QWidget*>(sharedPutButton_), static_cast<QWidget*>(autoCheck_)})
+        w->setEnabled(false);
+    for (QWidget* w : {static_cast<QWidget*>(sharedGetButton_), static_cast<QWidget*>(sharedPutButton_),
+                       static_cast<QWidget*>(autoCheck_)})
+        w->setVisible(!server);
+    connect(refreshButton_, &QPushButton::clicked, this, [this] { RefreshList(); });
+
+    // The search text, shown over the list while it is typed.
+    searchLabel_ = new QLabel(this);
+    searchLabel_->setObjectName("lblSearch");
+    searchLabel_->setStyleSheet("QLabel { background: #ffff80; border: 1px solid #808000; padding: 1px 6px; }");
+    searchLabel_->hide();
+    searchTimer_.setSingleShot(true);
+    connect(&searchTimer_, &QTimer::timeout, this, [this] { SearchTimerFired(); });
+
+    // The list.
+    model_ = new TDataSentakuModel(this);
+    model_->SetAppDataFolder(AppSettings().appDataFolder);
+    model_->SetIcons(DrawnIcon(QColor(200, 150, 0), true), DrawnIcon(QColor(0, 120, 215), false));
+    model_->SetAlternateColor(server ? QColor(0xEE, 0xF5, 0xFF)
+                                     : (SysDef().netColor1 != 0 ? OperatorColor(SysDef().netColor1) : QColor()));
+    const std::string productVersion = TComDataExport::ReadProductInfo().version;
+    model_->SetUpdateLockCheck([productVersion](const TDataListRec& rec) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%d.%d.%d", rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2);
+        return rec.UPDATE_LOCK != 0 && !productVersion.empty() && !VersionAccepted(buf, productVersion);
+    });
+    grid_ = new QTableView(this);
+    grid_->setObjectName("DataGrid");
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(20);
+    grid_->setWordWrap(false);
+    if (!SysDef().gridFontName.empty() && SysDef().gridFontSize > 0) {
+        QFont font = JapaneseUiFont(12);
+        font.setPointSize(SysDef().gridFontSize);
+        grid_->setFont(font);
+    }
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    for (int c = 0; c < kDataSentakuColCount; ++c) {
+        const bool shown = c <= colVersion || (c == colLock && server) || (c == colShared && !server);
+        grid_->setColumnHidden(c, !shown);
+        if (shown) grid_->setColumnWidth(c, c <= colVersion ? kColumnWidths[c] : 32);
+    }
+    grid_->installEventFilter(this);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
+    connect(grid_, &QTableView::doubleClicked, this, [this] { ChooseCurrent(); });
+    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == colLock && ServerKind()) LockColumnClick(index.row());
+    });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateKeys(); });
+    layout->addWidget(searchLabel_, 0, Qt::AlignLeft);
+    layout->addWidget(grid_, 1);
+
+    // The function keys.
+    auto* keyBar = new QHBoxLayout;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        auto* key = new QPushButton(this);
+        key->setObjectName(QString("btn") + kKeyNames[i]);
+        key->setFocusPolicy(Qt::NoFocus);
+        key->setMinimumWidth(80);
+        keys_[i] = key;
+        keyBar->addWidget(key);
+        if (i == 0) keyBar->addStretch(1);
+    }
+    connect(keys_[0], &QPushButton::clicked, this, [this] { close(); });
+    connect(keys_[9], &QPushButton::clicked, this, [this] { ChooseCurrent(); });
+    layout->addLayout(keyBar);
+    UpdateKeys();
+}
+
+QPushButton* TDataSentakuBox::KeyButton(int key) const {
+    for (size_t i = 0; i < keys_.size(); ++i)
+        if (kAnyKey[i] == key) return keys_[i];
+    return nullptr;
+}
+
+QPushButton* TDataSentakuBox::ButtonNamed(const QString& objectName) const {
+    return findChild<QPushButton*>(objectName);
+}
+
+void TDataSentakuBox::SetSyoriType(int type) {
+    if (type > 5) throw std::runtime_error("処理タイプに範囲外の値が設定されました。");
+    TBSDI::SetSyoriType(type);
+}
+
+void TDataSentakuBox::ReadParams(const std::vector<std::string>& params) {
+    caller_ = TDataKensakuRec{};
+    manualFree_ = false;
+    if (!SyoriParam(params, "JyokenSet")) return;
+    caller_.JYOKENUSE = 1;
+    caller_.DATATYPE = SyoriParamInt(params, "DataType", 0);
+    caller_.CODETYPE = SyoriParamInt(params, "CodeType", 0);
+    if (const auto v = SyoriParam(params, "DataVer")) {
+        caller_.DATAVER = *v;
+        caller_.VerMode = kVerEqual;
+    }
+    if (const auto v = SyoriParam(params, "DataVerMajor")) {
+        caller_.DATAVER = *v;
+        caller_.VerMode = kVerMajorEqual;
+    }
+    if (const auto v = SyoriParam(params, "DataVerMore")) {
+        caller_.DATAVER = *v;
+        caller_.VerMode = kVerAtLeast;
+    }
+    manualFree_ = SyoriParam(params, "ManualFree").value_or("") == "1";
+}
+
+void TDataSentakuBox::PrepareSyori() {
+    LoadList();
+}
+
+void TDataSentakuBox::LoadList() {
+    kensaku_.SelectRecord(active_);
+    if (active_.JYOKENUSE == 0) ClearKensakuFilter(active_);
+    if (caller_.JYOKENUSE != 0) {
+        TDataKensakuRec replaced = caller_;
+        replaced.OPCODE = active_.OPCODE;
+        replaced.LISTTYPE = active_.LISTTYPE;
+        replaced.SORTCOL = active_.SORTCOL;
+        replaced.SORTTYPE = active_.SORTTYPE;
+        active_ = replaced;
+    }
+    sortColumn_ = active_.SORTCOL;
+    descending_ = active_.SORTTYPE != 0;
+    // The search buttons belong to the search dialog, which the selection-only type never offers.
+    searchClearButton_->setEnabled(false);
+    list_.SetDataPlace(ServerKind() ? SysDef().serverDataPlace : 0);
+    ReadListing();
+    autoCheck_->setChecked(SysDef().kyoyuAuto != 0);
+    folderAtLoad_ = AppSettings().userDataFolder;
+}
+
+void TDataSentakuBox::ReadListing() {
+    list_.Execute(false, SortKindOfColumn(sortColumn_), descending_);
+    model_->Reset(&list_.DataList(), BuildDisplayRows(list_.DataList(), active_), sortColumn_, descending_);
+    if (model_->rowCount() > 0) SelectRow(0);
+    UpdateKeys();
+}
+
+void TDataSentakuBox::SelectRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    const int column = grid_->isColumnHidden(colNo) ? colCode : colNo;
+    grid_->setCurrentIndex(model_->index(row, column));
+    grid_->selectRow(row);
+}
+
+const TDataListRec* TDataSentakuBox::CurrentRec() const {
+    const QModelIndex current = grid_->currentIndex();
+    if (!current.isValid() || current.row() >= model_->rowCount()) return nullptr;
+    return &model_->Rec(current.row());
+}
+
+void TDataSentakuBox::SortByColumn(int column) {
+    if (column >= colCode && column <= colVersion) {
+        if (column == sortColumn_)
+            descending_ = !descending_;
+        else
+            descending_ = false;
+        sortColumn_ = column;
+    } else if (column == colNo) {
+        descending_ = sortColumn_ == colNo || sortColumn_ == -1 ? !descending_ : false;
+        sortColumn_ = colNo;
+    } else {
+        return;
+    }
+    ReadListing();
+}
+
+bool TDataSentakuBox::GridResponsive() const {
+    return isEnabled() && grid_->isEnabled();
+}
+
+bool TDataSentakuBox::F12Enabled() const {
+    const TDataListRec* rec = CurrentRec();
+    if (!rec || model_->rowCount() == 0 || !GridResponsive()) return false;
+    if (rec->DATA_STATUS == 1) return false;
+    if (rec->NETDRIVE == 1 && rec->KYOYULOCK != 1 && autoCheck_->isVisibleTo(this) && !autoCheck_->isChecked())
+        return false;
+    return true;
+}
+
+void TDataSentakuBox::UpdateKeys() {
+    // The selection-only type offers only Cancel and Select; a caption made of the key name alone is a
+    // key that does nothing.
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        QString caption = QString(kKeyNames[i]) + ":";
+        if (i == 0) caption = Q("ESC:ｷｬﾝｾﾙ");
+        if (i == 9 && F12Enabled()) caption = Q("F12:選択");
+        keys_[i]->setText(caption);
+        keys_[i]->setEnabled(i == 0 || (i == 9 && F12Enabled()));
+    }
+}
+
+void TDataSentakuBox::ChooseCurrent() {
+    if (!F12Enabled()) return;
+    const QModelIndex current = grid_->currentIndex();
+    const int row = current.row();
+    // Work on a copy: the check may read the list again.
+    TDataListRec rec = model_->Rec(row);
+    const std::string folder = SentakuFolderOf(rec);
+    if (rec.NETDRIVE == 1 && rec.KYOYULOCK == 0 && SysDef().kyoyuAuto == 0) {
+        MessageDlg("このデータは、共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。",
+                   TMsgDlgType::Information, {TMsgDlgBtn::OK});
+        return;
+    }
+    int result = scRefused;
+    try {
+        result = CheckSentakuFolder(info_, folder, SyoriType());
+    } catch (const std::exception&) {
+        result = DM().CheckDataDamage(AppSettings().hostName, folder, false, false) == 1 ? scRefused : scDamaged;
+    }
+    if (result == scDamaged) {
+        const_cast<TDataListRec&>(model_->Rec(row)).DATA_STATUS = 1;
+        model_->RowChanged(row);
+        UpdateKeys();
+    }
+    if (result != scData) return;
+    AppSettings().userDataFolder = folder;
+    AppSettings().currentPasName = rec.PASNAME;
+    done(mrOk);
+}
+
+void TDataSentakuBox::RestoreFolderOnCancel() {
+    TAppSettings& s = AppSettings();
+    int result = scRefused;
+    try {
+        result = CheckSentakuFolder(info_, folderAtLoad_, SyoriType());
+    } catch (const std::exception&) {
+        result = scRefused;
+    }
+    s.userDataFolder = result == scData ? folderAtLoad_ : std::string();
+}
+
+void TDataSentakuBox::done(int result) {
+    if (closing_) return;
+    closing_ = true;
+    if (result != mrOk && SyoriType() == 3) RestoreFolderOnCancel();
+    active_.SORTCOL = sortColumn_;
+    active_.SORTTYPE = descending_ ? 1 : 0;
+    kensaku_.UpdateRecordSortField(active_);
+    if (SyoriType() != 2 && SyoriType() != 5 && DM().IBDatabaseDEF.Connected()) {
+        if (ServerKind()) SysDef().serverDataPlace = list_.DataPlace();
+        DM().fnPutSysDef();
+    }
+    TBSDI::done(result);
+}
+
+void TDataSentakuBox::RefreshList() {
+    if (!GridResponsive()) {
+        MessageDlg(kNotResponsive, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        return;
+    }
+    if (MessageDlg("データリストの更新をおこないます。\rよろしいですか？", TMsgDlgType::Confirmation,
+                   {TMsgDlgBtn::Yes, TMsgDlgBtn::No}) != mrYes)
+        return;
+    TxAnimeProgressDialog progress;
+    progress.SetCaption(Q("更新中"));
+    progress.SetInfoLabel(Q("データリストの更新中…"));
+    progress.SetAviFile(Q(JoinPath(AppSettings().programFolder, "progress.avi")));
+    progress.SetCancelBtnShow(true);
+    progress.Show(this);
+    try {
+        if (ServerKind()) {
+            list_.RenumberDataList();
+            list_.Execute(false, SortKindOfColumn(sortColumn_), descending_);
+        }
+        auto& rows = const_cast<std::vector<TDataSentakuRec>&>(list_.DataList());
+        const std::vector<TDataSentakuRow> shown = BuildDisplayRows(rows, active_);
+        int line = 0;
+        for (const TDataSentakuRow& r : shown) {
+            ++line;
+            if (r.child >= 0) continue; // children are refreshed with their parent
+            char text[96];
+            std::snprintf(text, sizeof text, "データリスト（%d行目）の更新中…", line);
+            progress.SetInfoLabel(Q(text));
+            progress.ProcessMessages();
+            if (progress.Canceled()) break;
+            RefreshDataListRow(list_, info_, rows[static_cast<size_t>(r.parent)]);
+        }
+    } catch (const std::exception& e) {
+        progress.Close();
+        ReportFbError(e, "TDataSentakuBox.DataListRefresh", "データリストの更新に失敗しました。", true);
+        ReadListing();
+        return;
+    }
+    progress.Close();
+    ReadListing();
+}
+
+void TDataSentakuBox::LockColumnClick(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    auto& rec = const_cast<TDataListRec&>(model_->Rec(row));
+    if (ToggleDataLock(list_, info_, rec)) model_->RowChanged(row);
+}
+
+void TDataSentakuBox::showEvent(QShowEvent* event) {
+    TBSDI::showEvent(event);
+    if (!Initialized()) return;
+    // The current data set is selected with up to six rows shown above it.
+    const std::string current = AsciiUpper(ExcludeTrailingDelimiter(AppSettings().userDataFolder));
+    for (int row = 0; row < model_->rowCount() && !current.empty(); ++row) {
+        if (AsciiUpper(SentakuFolderOf(model_->Rec(row))) != current) continue;
+        SelectRow(row);
+        grid_->scrollTo(model_->index(std::max(0, row - 6), colCode), QAbstractItemView::PositionAtTop);
+        break;
+    }
+    grid_->setFocus();
+    UpdateKeys();
+}
+
+void TDataSentakuBox::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_F12) {
+        ChooseCurrent();
+        return;
+    }
+    if (plain && event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F8) return; // off in this type
+    TBSDI::keyPressEvent(event);
+}
+
+bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            ChooseCurrent();
+            return true;
+        }
+        if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) {
+            keyPressEvent(key);
+            return true;
+        }
+        const QString character = SearchCharacter(key);
+        if (!character.isEmpty()) {
+            SearchKey(character);
+            return true;
+        }
+    }
+    return TBSDI::eventFilter(watched, event);
+}
+
+void TDataSentakuBox::SearchKey(const QString& character) {
+    const bool first = searchText_.isEmpty();
+    if (searchText_.size() < 8) searchText_ += character;
+    searchLabel_->setText(searchText_);
+    searchLabel_->show();
+    searchTimer_.start(first ? 500 : 1000);
+}
+
+void TDataSentakuBox::SearchTimerFired() {
+    const int current = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+    const int row = FindRowByCodePrefix(model_->Codes(), current, searchText_.toStdString());
+    if (row >= 0) SelectRow(row);
+    searchText_.clear();
+    searchLabel_->hide();
+}
+
+void RegisterDataSentakuBox() {
+    RegisterSyori<TDataSentakuBox>(TDataSentakuBox::kSyoriName);
+}
+
+} // namespace shosei

@@ -1,0 +1,110 @@
+#pragma once
+// "データ選択": the dialog in which the user picks the data set to work on. A processing form registered
+// as "QmDataSenkaku"; the caller's parameter lines set the processing type and the conditions of the
+// list. The choice comes back as the modal result (1 chosen, 2 cancelled) and as the user data folder
+// (with the chosen row's registered folder in currentPasName).
+#include "app/SyoriRegistry.h"
+#include "dataselect/DataInfomation.h"
+#include "dataselect/DataSentakuList.h"
+#include "dataselect/KensakuJyoken.h"
+
+#include <QTimer>
+#include <array>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+namespace shosei {
+
+class TDataSentakuModel;
+
+class TDataSentakuBox : public TBSDI {
+    Q_OBJECT
+public:
+    static constexpr const char* kSyoriName = "QmDataSenkaku";
+
+    explicit TDataSentakuBox(QWidget* owner = nullptr);
+    ~TDataSentakuBox() override;
+
+    // Reads the list again: the operator's stored conditions (replaced by the caller's), the listing in
+    // the stored order, the filter, the grid.
+    void LoadList();
+    // Sorts as a click on the header of `column` does.
+    void SortByColumn(int column);
+    // Chooses the current row as F12, Enter and a double click do.
+    void ChooseCurrent();
+    // The refresh of the "更新" button (asks first).
+    void RefreshList();
+    // A click on the lock column of `row` (server kinds).
+    void LockColumnClick(int row);
+
+    QTableView* Grid() const { return grid_; }
+    TDataSentakuModel* Model() const { return model_; }
+    QLabel* SearchLabel() const { return searchLabel_; }
+    QPushButton* KeyButton(int key) const; // Qt::Key_Escape, Qt::Key_F1 .. Qt::Key_F12
+    QPushButton* ButtonNamed(const QString& objectName) const;
+    const TDataKensakuRec& ActiveConditions() const { return active_; }
+    int SortColumn() const { return sortColumn_; }
+    bool Descending() const { return descending_; }
+    // The record of the grid's current row; nullptr when there is none.
+    const TDataListRec* CurrentRec() const;
+    QTimer& SearchTimer() { return searchTimer_; }
+
+    void done(int result) override;
+
+protected:
+    void SetSyoriType(int type) override;
+    void ReadParams(const std::vector<std::string>& params) override;
+    void PrepareSyori() override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Build();
+    void ReadListing();
+    void SelectRow(int row);
+    void UpdateKeys();
+    bool F12Enabled() const;
+    bool GridResponsive() const;
+    void SearchKey(const QString& character);
+    void SearchTimerFired();
+    void RestoreFolderOnCancel();
+
+    TDataSentakuListCtl list_;
+    TDataInfomation info_;
+    TDataListKensaku kensaku_;
+    TDataKensakuRec caller_;  // the caller's conditions (JYOKENUSE = 1 when set)
+    TDataKensakuRec active_;  // the conditions in use
+    bool manualFree_ = false;
+    int sortColumn_ = -1;
+    bool descending_ = false;
+    std::string folderAtLoad_;
+    bool closing_ = false;
+
+    TDataSentakuModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QLabel* searchLabel_ = nullptr;
+    QWidget* placePanel_ = nullptr;
+    QComboBox* placeCombo_ = nullptr;
+    QCheckBox* autoCheck_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QPushButton* searchClearButton_ = nullptr;
+    QPushButton* infoButton_ = nullptr;
+    QPushButton* refreshButton_ = nullptr;
+    QPushButton* sharedGetButton_ = nullptr;
+    QPushButton* sharedPutButton_ = nullptr;
+    std::array<QPushButton*, 10> keys_{}; // ESC, F1..F8, F12
+    QString searchText_;
+    QTimer searchTimer_;
+};
+
+// Registers the dialog under its processing name.
+void RegisterDataSentakuBox();
+
+} // namespace shosei
