@@ -87,21 +87,6 @@ TRun RunRendo(const std::string& folder, const std::vector<std::string>& args,
     return test::RunProcess(folder, "rendo", argv, extraEnv);
 }
 
-// Takes over the variables an installation's env.sh exports ("export NAME='value'").
-void UseInstallationEnvironment(const std::string& envFile) {
-    std::ifstream in(envFile);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.starts_with("export ")) continue;
-        const size_t equals = line.find('=');
-        std::string value = line.substr(equals + 1);
-        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-            value = value.substr(1, value.size() - 2);
-        ::setenv(line.substr(7, equals - 7).c_str(), value.c_str(), 1);
-    }
-}
-
-
 // The link settings a data set keeps (SISETUMST.XSTR7 of the whole-company row), as UTF-8.
 std::string StoredLinkSettings(const std::string& dataFolder) {
     TFbDatabase db;
@@ -184,7 +169,7 @@ private slots:
         inst = tree->Sub("inst");
         const TRun demo = RunRendo(tree->Path(), {"demo", inst});
         QVERIFY2(demo.code == 0, demo.err.c_str());
-        UseInstallationEnvironment(JoinPath(inst, "env.sh"));
+        test::UseInstallationEnvironment(JoinPath(inst, "env.sh"));
         maker = JoinPath(inst, "appdata/Quorvis/data/0001");
         clinic = JoinPath(inst, "appdata/Quorvis/data/0002");
         documents = JoinPath(inst, "documents");

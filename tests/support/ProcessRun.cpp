@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,19 @@ std::vector<std::string> ThroughEnvFile(const std::string& envFile, const std::v
     std::vector<std::string> shell{"/bin/sh", "-c", ". \"$1\" && shift && exec \"$@\"", "sh", envFile};
     shell.insert(shell.end(), argv.begin(), argv.end());
     return shell;
+}
+
+void UseInstallationEnvironment(const std::string& envFile) {
+    std::ifstream in(envFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.starts_with("export ")) continue;
+        const size_t equals = line.find('=');
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+            value = value.substr(1, value.size() - 2);
+        ::setenv(line.substr(7, equals - 7).c_str(), value.c_str(), 1);
+    }
 }
 
 } // namespace shosei::test

@@ -19,4 +19,7 @@ TProcessRun RunProcess(const std::string& folder, const std::string& stem, const
 // The command line that runs argv after ". envFile", as a script of an installation would.
 std::vector<std::string> ThroughEnvFile(const std::string& envFile, const std::vector<std::string>& argv);
 
+// Takes over into this process the variables an installation's env.sh exports ("export NAME='value'").
+void UseInstallationEnvironment(const std::string& envFile);
+
 } // namespace shosei::test
