@@ -986,6 +986,7 @@ bool TForm1::UseDataSet(const std::string& folder) {
     AppSettings().userDataFolder = folder;
     const TDataConnectResult result = TrimWide(folder).empty() ? TDataConnectResult::ConnectFailed : ConnectChosenDataSet();
     if (result != TDataConnectResult::Usable) {
+        if (DM().IBDatabaseDAT.Connected()) DM().fnAccDatDisconnect(folder, true, false);
         AppSettings().userDataFolder.clear();
         ClearDataInfo();
         return false;
@@ -1030,8 +1031,12 @@ bool TForm1::DataSentaku(int syoriType, bool openDialog) {
 
         const TDataConnectResult result = ConnectChosenDataSet();
         if (result == TDataConnectResult::Usable) break;
-        if (MessageDlg(DataConnectQuestion(result, Export->requiredVersion), TMsgDlgType::Confirmation,
-                       {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}) != mrOk) {
+        const bool chooseAgain = MessageDlg(DataConnectQuestion(result, Export->requiredVersion),
+                                            TMsgDlgType::Confirmation, {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}) == mrOk;
+        // Whatever the answer, a refused data set is closed again, so that it isn't left marked as in use.
+        if (DM().IBDatabaseDAT.Connected()) DM().fnAccDatDisconnect(s.userDataFolder, true, false);
+        DataConnected = false;
+        if (!chooseAgain) {
             success = false;
             s.userDataFolder.clear();
             break;
@@ -1056,10 +1061,6 @@ TDataConnectResult TForm1::ConnectChosenDataSet() {
         progress.Close();
         throw;
     }
-    // A data set that was opened but can't be used is closed again, so that it isn't left marked as in
-    // use.
-    if (result == TDataConnectResult::ConnectFailed && DM().IBDatabaseDAT.Connected())
-        DM().fnAccDatDisconnect(s.userDataFolder, true, false);
     DataConnected = result == TDataConnectResult::Usable;
     progress.Close();
     // The wizard becomes the active window again once the progress window is gone.

@@ -11,15 +11,9 @@ TDataConnectResult ConnectDataSet(const std::string& folder, const std::string& 
     const bool connected = dm.fnAccDatConnected(AppSettings().hostName, folder, true);
     if (!connected || !dm.fnGetAccInfo()) return TDataConnectResult::ConnectFailed;
     AppSettings().userDataFolder = folder;
-    if (!dm.fnGetExistsOpeDefSisetu()) {
-        dm.fnAccDatDisconnect(folder, true, false);
-        return TDataConnectResult::NoRight;
-    }
+    if (!dm.fnGetExistsOpeDefSisetu()) return TDataConnectResult::NoRight;
     dataVersion = dm.fnGetDataBaseVer();
-    if (!VersionAccepted(dataVersion, requiredVersion)) {
-        dm.fnAccDatDisconnect(folder, true, false);
-        return TDataConnectResult::OldVersion;
-    }
+    if (!VersionAccepted(dataVersion, requiredVersion)) return TDataConnectResult::OldVersion;
     return TDataConnectResult::Usable;
 }
 

@@ -8,11 +8,12 @@ namespace shosei {
 enum class TDataConnectResult {
     Usable,
     ConnectFailed, // not connected, or the company information could not be read
-    NoRight,       // the operator has no right to this data set (disconnected again)
-    OldVersion,    // the data version is below the required one (disconnected again)
+    NoRight,       // the operator has no right to this data set
+    OldVersion,    // the data version is below the required one
 };
 
-// `dataVersion` receives the data version text when it could be read.
+// `dataVersion` receives the data version text when it could be read. A data set that can't be used may
+// still be connected: the caller closes it (with recording) once it has told the user why.
 TDataConnectResult ConnectDataSet(const std::string& folder, const std::string& requiredVersion, std::string& dataVersion);
 
 // The questions the wizard asks for each refusal (their first line is also what the headless export

@@ -177,12 +177,12 @@ int RunExportCommand(const std::vector<std::string>& args) {
     const std::string folder = ExcludeTrailingDelimiter(options->folder);
     std::string dataVersion;
     const TDataConnectResult connect = ConnectDataSet(folder, exp->requiredVersion, dataVersion);
+    closer.dataConnected = DM().IBDatabaseDAT.Connected();
+    closer.folder = folder;
     if (connect != TDataConnectResult::Usable) {
         MessageDlg(FirstLine(DataConnectQuestion(connect, exp->requiredVersion)), TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return 2;
     }
-    closer.dataConnected = true;
-    closer.folder = folder;
 
     // The data set's description, as leaving the data page hands it to the export object.
     const TAccInfo& acc = AccInfo();

@@ -6,6 +6,7 @@
 #include "app/controls/KikanPanel16.h"
 #include "app/controls/Wizard.h"
 #include "core/Cp932.h"
+#include "core/TextRoutines.h"
 #include "dataselect/DataSentakuView.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ui/DataSentakuBox.h"
@@ -79,6 +80,16 @@ private:
     QPointer<TDataSentakuBox> last_;
 };
 
+// A recorder that also runs a look at the program's state while each box is up.
+class TWatchingRecorder : public TMessageRecorder {
+public:
+    std::function<void()> look;
+    int Show(const TMessageBox& b) override {
+        if (look) look();
+        return TMessageRecorder::Show(b);
+    }
+};
+
 } // namespace
 
 class DataSentakuBoxTest : public QObject {
@@ -99,7 +110,7 @@ private slots:
         oldData = AddData("old.json", "ab02", "旧キタ商事 第8期", 1, 8);
         test::ExecOn(JoinPath(oldData, "qvacc.fdb"), {"UPDATE ACCVERSION SET MAJOR=7, MINOR1=5 WHERE REC=1"});
         kojin = AddData("kojin.json", "K001", "個人 山川商店", 2, 1);
-        recorder = new TMessageRecorder;
+        recorder = new TWatchingRecorder;
         SetMessageService(std::unique_ptr<TMessageService>(recorder));
         Open();
     }
@@ -331,6 +342,58 @@ private slots:
         QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page2"));
     }
 
+    // An operator restricted to facilities, with none in this data set: asked while the data set is
+    // still open, and it is closed whatever the answer; choosing again reopens the dialog.
+    void wizardRefusesADataSetWithoutTheRight() {
+        Next();
+        AppSettings().jobLevel = 3;
+        SysDef().sisetuSeigen.reserve[0] = 0;
+        SysDef().allData = false;
+        std::vector<bool> connectedDuringBox;
+        recorder->look = [&] { connectedDuringBox.push_back(DM().IBDatabaseDAT.Connected()); };
+        TDialogScript script;
+        script.actions = {[this](TDataSentakuBox& b) { Choose(b, "M001"); },
+                          [](TDataSentakuBox& b) { QTest::keyClick(b.Grid(), Qt::Key_Escape); }};
+        recorder->QueueAnswer(mrOk); // choose again
+        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QCOMPARE(script.opened, 2);
+        QCOMPARE(BoxTexts(), (QStringList{QString::fromUtf8(
+                                 "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r")}));
+        QCOMPARE(connectedDuringBox, (std::vector<bool>{true}));
+        QVERIFY(!form->DataConnected);
+        QVERIFY(!DM().IBDatabaseDAT.Connected());
+        QCOMPARE(TIniFile(JoinPath(maker, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 1);
+        // The second dialog was cancelled with no data set before: none is selected.
+        QVERIFY(AppSettings().userDataFolder.empty());
+        QCOMPARE(form->listDataInfo->rowCount(), 0);
+    }
+
+    // The refresh reads every listed data set again: a changed company shows its new name and year,
+    // a data set whose file has gone leaves an empty slot and no orphan information file.
+    void refreshReadsTheDataSetsAgain() {
+        test::ExecOn(JoinPath(aoba, "qvacc.fdb"), {"UPDATE ACCDEF1 SET ENTTEXT='アオバ商事 第4期', NENDO=4"});
+        std::filesystem::remove(JoinPath(oldData, "qvacc.fdb"));
+        OpenBox(kWizardParams);
+        recorder->QueueAnswer(mrYes);
+        QTest::mouseClick(box->ButtonNamed("btnRefresh"), Qt::LeftButton);
+        QCOMPARE(BoxTexts(), (QStringList{QString::fromUtf8("データリストの更新をおこないます。\rよろしいですか？")}));
+        QCOMPARE(ShownCodes(), (QStringList{"M001", "H001", "AB01"}));
+        QCOMPARE(Cell(RowOfCode("AB01"), colName), QString::fromUtf8("アオバ商事 第4期"));
+        QCOMPARE(Cell(RowOfCode("AB01"), colNendo), QString::fromUtf8("4 期"));
+        QVERIFY(!std::filesystem::exists(JoinPath(oldData, "qvacc.ini")));
+        int named = -1;
+        InTransaction(DM().IBTransactionDEF, [&] {
+            TFbQuery q(DM().IBTransactionDEF);
+            q.SetSQL("SELECT COUNT(*) FROM DATALIST WHERE GROUPID=:G AND UPPER(PASNAME)=:P AND ENTTEXT<>''");
+            q.ParamByName("G").SetInteger(AppSettings().groupId);
+            q.ParamByName("P").SetString(AsciiUpper(oldData));
+            q.Open();
+            named = q.Field(0).AsInteger();
+            q.Close();
+        });
+        QCOMPARE(named, 0);
+    }
+
 private:
     std::string AddData(const std::string& name, const std::string& code, const std::string& entText, int dataType,
                         int nendo) {
@@ -422,7 +485,7 @@ private:
 
     std::unique_ptr<test::TempTree> tree;
     std::string inst, maker, clinic, aoba, oldData, kojin;
-    TMessageRecorder* recorder = nullptr;
+    TWatchingRecorder* recorder = nullptr;
     std::unique_ptr<TForm1> form;
     QPointer<TDataSentakuBox> box;
 };
