@@ -1,5 +1,7 @@
 #include "dataselect/DataVerify.h"
 
+#include "dataselect/DataInfomation.h"
+
 #include "db/DM.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
@@ -42,6 +44,9 @@ int VerifyData(const std::string& host, const std::string& folder, bool silent) 
                 q.ExecSQL();
             });
         }
+        TDataInfomation info;
+        info.connectionKind = AppSettings().connectionKind;
+        info.SetDataStatus(folder, dsDamaged);
     } catch (const std::exception&) {
         // Marking is a courtesy to the next user; the check's answer stands without it.
     }

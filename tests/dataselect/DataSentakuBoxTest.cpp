@@ -8,6 +8,7 @@
 #include "core/Cp932.h"
 #include "core/TextRoutines.h"
 #include "dataselect/DataSentakuView.h"
+#include "dataselect/DataVerify.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ui/DataSentakuBox.h"
 #include "dataselect/ui/DataSentakuModel.h"
@@ -33,6 +34,7 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace shosei;
@@ -288,6 +290,26 @@ private slots:
             QCOMPARE(AppSettings().userDataFolder, c.after);
             QCOMPARE(BoxTexts(), c.boxes);
         }
+    }
+
+    // A damaged data file: the verification says so (unless silent), marks the list row and the
+    // information file, and the dialog then shows the row red and won't choose it.
+    void verificationMarksADamagedDataSet() {
+        std::ofstream(JoinPath(aoba, "qvacc.fdb"), std::ios::binary | std::ios::trunc) << std::string(32768, '\x5a');
+        QCOMPARE(VerifyData("", aoba, true), 0);
+        QVERIFY(recorder->Boxes().empty());
+        QCOMPARE(VerifyData("", aoba, false), 0);
+        QVERIFY(LastVerifyFoundDamage());
+        QCOMPARE(BoxTexts(), (QStringList{QString::fromUtf8(
+                                 "データ検証の結果、このデータは破損している恐れがあります。\rデータのバックアップを行っている場合は、"
+                                 "適正な方法で破損前の状態へ戻して下さい。\rご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。")}));
+        QCOMPARE(TIniFile(JoinPath(aoba, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 10);
+        OpenBox(kWizardParams);
+        SelectCode("AB01");
+        QCOMPARE(Cell(RowOfCode("AB01"), colDataStatus), QStringLiteral("1"));
+        QCOMPARE(box->KeyButton(Qt::Key_F12)->text(), QStringLiteral("F12:"));
+        QCOMPARE(VerifyData("", maker, false), 1);
+        QVERIFY(!LastVerifyFoundDamage());
     }
 
     // ---- The wizard's data page ---------------------------------------------------------------------
