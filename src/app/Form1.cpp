@@ -74,9 +74,12 @@ constexpr int kDataSentakuSyoriType = 3;
 constexpr int kDataSentakuJyokenSet = 1;
 constexpr int kDataSentakuDataType = -13;
 constexpr int kDataSentakuCodeType = 0;
-constexpr const char* kSharedCopyMissing =
-    "このデータは共有サーバーに保管されています。\r共有データの受信と保管はこのプログラムでは行えません。\r"
-    "Quorvis財務で共有データを取得してから選択して下さい。";
+// Copying data to and from a shared drive is not part of this program: the accounting application does it.
+constexpr const char* kSharedReceiveMissing =
+    "このデータは共有サーバーに保管されています。\r共有データの受信はこのプログラムでは行えません。\r"
+    "Quorvis財務で共有取得を行ってから選択して下さい。";
+constexpr const char* kSharedStoreMissing =
+    "共有データの自動保管はこのプログラムでは行えません。\rQuorvis財務で共有保管を行って下さい。";
 
 const char* const kNoDataSelected =
     "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。";
@@ -1143,8 +1146,7 @@ int TForm1::ReceiveSharedData(bool automatic) {
                    {TMsgDlgBtn::OK});
         return 0;
     }
-    // Copying data from a shared drive is not part of this program yet: the data set can't be used.
-    MessageDlg(kSharedCopyMissing, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+    MessageDlg(kSharedReceiveMissing, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     return 0;
 }
 
@@ -1161,7 +1163,7 @@ int TForm1::StoreSharedData() {
         return 0;
     }
     if (netDrive != 1 || kyoyuLock != 1) return 1; // nothing was fetched from a shared drive
-    MessageDlg(kSharedCopyMissing, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+    MessageDlg(kSharedStoreMissing, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     return 0;
 }
 

@@ -78,6 +78,8 @@ public:
     // Result of the last listing.
     int DataCount() const { return static_cast<int>(list_.size()); }
     const std::vector<TDataSentakuRec>& DataList() const { return list_; }
+    // The rows as loaded, for callers that bring a row up to date after writing it.
+    std::vector<TDataSentakuRec>& DataList() { return list_; }
     int ChildCount() const { return static_cast<int>(children_.size()); }
     const std::vector<TDataListRec>& ChildList() const { return children_; }
     void ClearList();

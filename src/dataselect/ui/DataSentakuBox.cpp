@@ -240,7 +240,7 @@ void TDataSentakuBox::SetSyoriType(int type) {
 
 void TDataSentakuBox::ReadParams(const std::vector<std::string>& params) {
     caller_ = TDataKensakuRec{};
-    manualFree_ = false;
+    callerManualFree_ = false;
     if (!SyoriParam(params, "JyokenSet")) return;
     caller_.JYOKENUSE = 1;
     caller_.DATATYPE = SyoriParamInt(params, "DataType", 0);
@@ -257,7 +257,7 @@ void TDataSentakuBox::ReadParams(const std::vector<std::string>& params) {
         caller_.DATAVER = *v;
         caller_.VerMode = kVerAtLeast;
     }
-    manualFree_ = SyoriParam(params, "ManualFree").value_or("") == "1";
+    callerManualFree_ = SyoriParam(params, "ManualFree").value_or("") == "1";
 }
 
 void TDataSentakuBox::PrepareSyori() {
@@ -297,6 +297,12 @@ void TDataSentakuBox::SelectRow(int row) {
     const int column = grid_->isColumnHidden(colNo) ? colCode : colNo;
     grid_->setCurrentIndex(model_->index(row, column));
     grid_->selectRow(row);
+}
+
+TDataListRec& TDataSentakuBox::RecOfRow(int row) {
+    const TDataSentakuRow& r = model_->Row(row);
+    TDataSentakuRec& parent = list_.DataList()[static_cast<size_t>(r.parent)];
+    return r.child < 0 ? parent.Rec : parent.Children[static_cast<size_t>(r.child)];
 }
 
 const TDataListRec* TDataSentakuBox::CurrentRec() const {
@@ -365,7 +371,7 @@ void TDataSentakuBox::ChooseCurrent() {
         result = DM().CheckDataDamage(AppSettings().hostName, folder, false, false) == 1 ? scRefused : scDamaged;
     }
     if (result == scDamaged) {
-        const_cast<TDataListRec&>(model_->Rec(row)).DATA_STATUS = 1;
+        RecOfRow(row).DATA_STATUS = 1;
         model_->RowChanged(row);
         UpdateKeys();
     }
@@ -419,7 +425,7 @@ void TDataSentakuBox::RefreshList() {
             list_.RenumberDataList();
             list_.Execute(false, SortKindOfColumn(sortColumn_), descending_);
         }
-        auto& rows = const_cast<std::vector<TDataSentakuRec>&>(list_.DataList());
+        std::vector<TDataSentakuRec>& rows = list_.DataList();
         const std::vector<TDataSentakuRow> shown = BuildDisplayRows(rows, active_);
         int line = 0;
         for (const TDataSentakuRow& r : shown) {
@@ -444,8 +450,7 @@ void TDataSentakuBox::RefreshList() {
 
 void TDataSentakuBox::LockColumnClick(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
-    auto& rec = const_cast<TDataListRec&>(model_->Rec(row));
-    if (ToggleDataLock(list_, info_, rec)) model_->RowChanged(row);
+    if (ToggleDataLock(list_, info_, RecOfRow(row))) model_->RowChanged(row);
 }
 
 void TDataSentakuBox::showEvent(QShowEvent* event) {

@@ -69,6 +69,8 @@ private:
     void Build();
     void ReadListing();
     void SelectRow(int row);
+    // The listing's record shown in a grid row.
+    TDataListRec& RecOfRow(int row);
     void UpdateKeys();
     bool F12Enabled() const;
     bool GridResponsive() const;
@@ -81,7 +83,7 @@ private:
     TDataListKensaku kensaku_;
     TDataKensakuRec caller_;  // the caller's conditions (JYOKENUSE = 1 when set)
     TDataKensakuRec active_;  // the conditions in use
-    bool manualFree_ = false;
+    bool callerManualFree_ = false; // "ManualFree=1" of the caller; kept with its conditions
     int sortColumn_ = -1;
     bool descending_ = false;
     std::string folderAtLoad_;
