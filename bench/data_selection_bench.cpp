@@ -45,10 +45,12 @@ void FillDataList(int count) {
         q.SetSQL("DELETE FROM DATALIST WHERE GROUPID=:GROUPID");
         q.ParamByName("GROUPID").SetInteger(AppSettings().groupId);
         q.ExecSQL();
-        q.SetSQL("INSERT INTO DATALIST (GROUPID, REC, DATACODE, ENTTEXT, SHOUGOU, NENDO, KISHU, KIMATU, PASNAME, "
-                 "DATATYPE, CODETYPE, VER_MAJOR, VER_MINOR1, VER_MINOR2, VER_TEXT, GASSAN) VALUES (:GROUPID, :REC, "
-                 ":DATACODE, :ENTTEXT, :SHOUGOU, :NENDO, :KISHU, :KIMATU, :PASNAME, :DATATYPE, 1, 8, :MINOR, 0, "
-                 "'8.x', 0)");
+        q.SetSQL(
+            "INSERT INTO DATALIST (GROUPID, REC, DATACODE, ENTTEXT, SHOUGOU, NENDO, KISHU, KIMATU, PASNAME, "
+            "DATATYPE, CODETYPE, VER_MAJOR, VER_MINOR1, VER_MINOR2, VER_TEXT, GASSAN) VALUES (:GROUPID, "
+            ":REC, "
+            ":DATACODE, :ENTTEXT, :SHOUGOU, :NENDO, :KISHU, :KIMATU, :PASNAME, :DATATYPE, 1, 8, :MINOR, 0, "
+            "'8.x', 0)");
         for (int rec = 1; rec <= count; ++rec) {
             const int shuffled = static_cast<int>((static_cast<long long>(rec) * 7919) % 100003);
             char code[16], name[64], folder[32];
@@ -63,7 +65,8 @@ void FillDataList(int count) {
             q.ParamByName("NENDO").SetInteger(rec % 40 + 1);
             q.ParamByName("KISHU").SetDate(TDate(2000 + rec % 25, rec % 12 + 1, 1));
             q.ParamByName("KIMATU").SetDate(TDate(2001 + rec % 25, rec % 12 + 1, 1));
-            q.ParamByName("PASNAME").SetString(JoinPath(JoinPath(AppSettings().appDataFolder, "data"), folder));
+            q.ParamByName("PASNAME").SetString(
+                JoinPath(JoinPath(AppSettings().appDataFolder, "data"), folder));
             q.ParamByName("DATATYPE").SetInteger(rec % 10 == 0 ? 2 : rec % 7 == 0 ? 3 : 1);
             q.ParamByName("MINOR").SetInteger(rec % 3);
             q.ExecSQL();
@@ -81,7 +84,8 @@ struct TFigures {
     void Add(const QElapsedTimer& t) { ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6); }
     void Print(const char* what) {
         std::sort(ms.begin(), ms.end());
-        std::printf("%-36s median %7.1f ms   worst %7.1f ms   (%zu runs)\n", what, ms[ms.size() / 2], ms.back(), ms.size());
+        std::printf("%-36s median %7.1f ms   worst %7.1f ms   (%zu runs)\n", what, ms[ms.size() / 2],
+                    ms.back(), ms.size());
     }
 };
 
@@ -107,7 +111,8 @@ int main(int argc, char** argv) {
     logon.code = "10";
     logon.password = "demo";
     if (RunLogon(logon) != TLogonOutcome::Accepted || !DM().fnGetSysDef()) {
-        std::fprintf(stderr, "the demo operator can't log on (an installation made by rendo init is needed)\n");
+        std::fprintf(stderr,
+                     "the demo operator can't log on (an installation made by rendo init is needed)\n");
         return 2;
     }
     FillDataList(count);

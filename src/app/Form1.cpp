@@ -51,8 +51,8 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -665,7 +665,7 @@ static bool UnattendedLogon() {
 void TForm1::FirstShow() {
     repaint();
     const char* unattended = std::getenv("SHOSEI_UNATTENDED");
-    const bool loggedOn = runLogon                   ? runLogon()
+    const bool loggedOn = runLogon                    ? runLogon()
                           : unattended && *unattended ? UnattendedLogon()
                                                       : [this] {
                                                             TLogonBox logon(this);
@@ -987,7 +987,8 @@ void TForm1::btnDataSentakuClick() {
 bool TForm1::UseDataSet(const std::string& folder) {
     ReleaseDataSet();
     AppSettings().userDataFolder = folder;
-    const TDataConnectResult result = TrimWide(folder).empty() ? TDataConnectResult::ConnectFailed : ConnectChosenDataSet();
+    const TDataConnectResult result =
+        TrimWide(folder).empty() ? TDataConnectResult::ConnectFailed : ConnectChosenDataSet();
     if (result != TDataConnectResult::Usable) {
         if (DM().IBDatabaseDAT.Connected()) DM().fnAccDatDisconnect(folder, true, false);
         AppSettings().userDataFolder.clear();
@@ -1018,8 +1019,9 @@ bool TForm1::DataSentaku(int syoriType, bool openDialog) {
         std::string sharePath;
         int netDrive = 0, kyoyuLock = 0;
         if (!DataList().ConvLocalPathToSharePath(s.userDataFolder, sharePath, netDrive, kyoyuLock)) {
-            if (MessageDlg("共有データパスの変換に失敗しました。\rデータ選択画面を開き、選択しなおしますか？\r",
-                           TMsgDlgType::Confirmation, {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}) == mrOk) {
+            if (MessageDlg(
+                    "共有データパスの変換に失敗しました。\rデータ選択画面を開き、選択しなおしますか？\r",
+                    TMsgDlgType::Confirmation, {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}) == mrOk) {
                 s.userDataFolder = PrevDataFolder;
                 continue;
             }
@@ -1034,8 +1036,9 @@ bool TForm1::DataSentaku(int syoriType, bool openDialog) {
 
         const TDataConnectResult result = ConnectChosenDataSet();
         if (result == TDataConnectResult::Usable) break;
-        const bool chooseAgain = MessageDlg(DataConnectQuestion(result, Export->requiredVersion),
-                                            TMsgDlgType::Confirmation, {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}) == mrOk;
+        const bool chooseAgain =
+            MessageDlg(DataConnectQuestion(result, Export->requiredVersion), TMsgDlgType::Confirmation,
+                       {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}) == mrOk;
         // Whatever the answer, a refused data set is closed again, so that it isn't left marked as in use.
         if (DM().IBDatabaseDAT.Connected()) DM().fnAccDatDisconnect(s.userDataFolder, true, false);
         DataConnected = false;

@@ -6,7 +6,8 @@
 
 namespace shosei {
 
-TDataConnectResult ConnectDataSet(const std::string& folder, const std::string& requiredVersion, std::string& dataVersion) {
+TDataConnectResult ConnectDataSet(const std::string& folder, const std::string& requiredVersion,
+                                  std::string& dataVersion) {
     TDM& dm = DM();
     const bool connected = dm.fnAccDatConnected(AppSettings().hostName, folder, true);
     if (!connected || !dm.fnGetAccInfo()) return TDataConnectResult::ConnectFailed;
@@ -24,9 +25,11 @@ std::string DataConnectQuestion(TDataConnectResult result, const std::string& re
     case TDataConnectResult::NoRight:
         return "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r";
     case TDataConnectResult::OldVersion:
-        return "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" + requiredVersion +
+        return "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:" +
+               requiredVersion +
                "以降のデータを選択して下さい。\r\rデータ選択画面を開き、別のデータを選択しますか？\r";
-    case TDataConnectResult::Usable: break;
+    case TDataConnectResult::Usable:
+        break;
     }
     return {};
 }

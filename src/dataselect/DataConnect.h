@@ -14,7 +14,8 @@ enum class TDataConnectResult {
 
 // `dataVersion` receives the data version text when it could be read. A data set that can't be used may
 // still be connected: the caller closes it (with recording) once it has told the user why.
-TDataConnectResult ConnectDataSet(const std::string& folder, const std::string& requiredVersion, std::string& dataVersion);
+TDataConnectResult ConnectDataSet(const std::string& folder, const std::string& requiredVersion,
+                                  std::string& dataVersion);
 
 // The questions the wizard asks for each refusal (their first line is also what the headless export
 // reports).

@@ -41,8 +41,9 @@ int ToInt(const std::string& text) {
     return v > INT32_MAX || v < INT32_MIN ? 0 : static_cast<int>(v);
 }
 
-
-std::string DataFile(const std::string& folder) { return JoinPath(folder, TDM::kUserDbFile); }
+std::string DataFile(const std::string& folder) {
+    return JoinPath(folder, TDM::kUserDbFile);
+}
 
 int CountOf(TFbTransaction& tr, const char* sql, const char* where) {
     TFbQuery q(tr);
@@ -63,8 +64,9 @@ int IntegerSetting(const std::string& code) {
 } // namespace
 
 std::string DataStatusName(int status) {
-    static const char* const kNames[] = {"－",     "－",     "使用中",   "データロック中", "保存中",    "復元中",
-                                         "コピー中", "貼り付け中", "削除中", "新規作成中",     "破損"};
+    static const char* const kNames[] = {"－",     "－",         "使用中",   "データロック中",
+                                         "保存中", "復元中",     "コピー中", "貼り付け中",
+                                         "削除中", "新規作成中", "破損"};
     if (status < 0 || status > 10) return "状態不明";
     return kNames[status];
 }
@@ -99,16 +101,18 @@ void TSeihinVersionList::Add(int major, int minor, int revision, const std::stri
 
 std::vector<std::string> TSeihinVersionList::Names() const {
     std::vector<std::string> names;
-    for (const auto& item : items_) names.push_back(item.name);
+    for (const auto& item : items_)
+        names.push_back(item.name);
     return names;
 }
 
 void TSeihinVersionList::Sort(bool ascending) {
-    std::stable_sort(items_.begin(), items_.end(), [ascending](const TDataVersionRec& a, const TDataVersionRec& b) {
-        const auto ka = std::make_pair(a.major, a.minor);
-        const auto kb = std::make_pair(b.major, b.minor);
-        return ascending ? ka < kb : kb < ka;
-    });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [ascending](const TDataVersionRec& a, const TDataVersionRec& b) {
+                         const auto ka = std::make_pair(a.major, a.minor);
+                         const auto kb = std::make_pair(b.major, b.minor);
+                         return ascending ? ka < kb : kb < ka;
+                     });
 }
 
 const TDataVersionRec* TSeihinVersionList::Find(const std::string& majorMinor) const {
@@ -121,9 +125,13 @@ const TDataVersionRec* TSeihinVersionList::Find(const std::string& majorMinor) c
 
 TDataInfomation::TDataInfomation() : versions_(ProductInfo().zaimuRegKey) {}
 
-std::string TDataInfomation::IniFileName(const std::string& folder) { return JoinPath(folder, kIniFile); }
+std::string TDataInfomation::IniFileName(const std::string& folder) {
+    return JoinPath(folder, kIniFile);
+}
 
-void TDataInfomation::ClearDataInfoRec() { rec_ = TDataInfomationRec{}; }
+void TDataInfomation::ClearDataInfoRec() {
+    rec_ = TDataInfomationRec{};
+}
 
 std::string TDataInfomation::GetVersionText(int major, int minor) const {
     const std::string text = MajorMinor(major, minor);
@@ -141,8 +149,10 @@ int TDataInfomation::GetDataInfoRec() {
         InTransaction(tr, [&] {
             {
                 TFbQuery q(tr);
-                q.SetSQL("SELECT ENTTEXT,DATATYPE,CODETYPE,SCODE1,SKANA,SHOUGOU,TANTOU,NENDO,KISHU,KIMATU,SITEN,BUMON,"
-                         "DATALOCK FROM ACCDEF1");
+                q.SetSQL(
+                    "SELECT "
+                    "ENTTEXT,DATATYPE,CODETYPE,SCODE1,SKANA,SHOUGOU,TANTOU,NENDO,KISHU,KIMATU,SITEN,BUMON,"
+                    "DATALOCK FROM ACCDEF1");
                 q.AddSQL("WHERE REC=1");
                 q.Open();
                 if (!q.Eof()) {
@@ -175,12 +185,12 @@ int TDataInfomation::GetDataInfoRec() {
                 }
             }
             rec_.verText = GetVersionText(rec_.verMajor, rec_.verMinor1);
-            rec_.sitenCnt = rec_.siten != 0
-                                ? CountOf(tr, "SELECT COUNT(SCODE) AS RECCNT FROM SISETUMST", "WHERE SCODE <> ''")
-                                : 0;
-            rec_.bumonCnt = rec_.bumon != 0
-                                ? CountOf(tr, "SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST", "WHERE BCODE <> ''")
-                                : 0;
+            rec_.sitenCnt = rec_.siten != 0 ? CountOf(tr, "SELECT COUNT(SCODE) AS RECCNT FROM SISETUMST",
+                                                      "WHERE SCODE <> ''")
+                                            : 0;
+            rec_.bumonCnt = rec_.bumon != 0 ? CountOf(tr, "SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST",
+                                                      "WHERE BCODE <> ''")
+                                            : 0;
         });
         rec_.siwake = std::max(0, dm.GetYukouSiwakeCount(""));
         rec_.totalSiwake = std::max(0, dm.GetSiwakeCount(""));
@@ -188,9 +198,11 @@ int TDataInfomation::GetDataInfoRec() {
         return 1;
     } catch (const EFbError& e) {
         if (e.ErrorCode() == kDynamicSqlError) throw;
-        ReportFbError(e, "TDataInfomation.GetDataInfoRec", "基本情報の取得に失敗しました。\r(iniファイル)", true);
+        ReportFbError(e, "TDataInfomation.GetDataInfoRec", "基本情報の取得に失敗しました。\r(iniファイル)",
+                      true);
     } catch (const std::exception& e) {
-        ReportFbError(e, "TDataInfomation.GetDataInfoRec", "基本情報の取得に失敗しました。\r(iniファイル)", true);
+        ReportFbError(e, "TDataInfomation.GetDataInfoRec", "基本情報の取得に失敗しました。\r(iniファイル)",
+                      true);
     }
     if (connectedHere) dm.fnAccDatDisconnect("", false, false);
     return 0;
@@ -211,7 +223,9 @@ int TDataInfomation::GetFolderDataInfoRec(const std::string& folder) {
     return result;
 }
 
-int TDataInfomation::ReadIniFile(const std::string& folder) { return ReadIniFile(AppSettings().hostName, folder); }
+int TDataInfomation::ReadIniFile(const std::string& folder) {
+    return ReadIniFile(AppSettings().hostName, folder);
+}
 
 int TDataInfomation::ReadIniFile(const std::string& host, const std::string& folder) {
     ClearDataInfoRec();
@@ -238,7 +252,8 @@ int TDataInfomation::ReadLocal(const std::string& folder) {
         try {
             read = GetDataInfoRec();
         } catch (const std::exception& e) {
-            ReportFbError(e, "TDataInfomation.ReadIniFile", "基本情報の取得に失敗しました。\r(iniファイル)", true);
+            ReportFbError(e, "TDataInfomation.ReadIniFile", "基本情報の取得に失敗しました。\r(iniファイル)",
+                          true);
         }
         dm.fnAccDatDisconnect(folder, false, false);
         if (read != 1) {
@@ -391,8 +406,8 @@ void TDataInfomation::WriteIniFile(const std::string& folder, const std::string&
     ini.Save();
 }
 
-void TDataInfomation::WriteIniValue(const std::string& folder, const std::string& section, const std::string& key,
-                                    const std::string& value) {
+void TDataInfomation::WriteIniValue(const std::string& folder, const std::string& section,
+                                    const std::string& key, const std::string& value) {
     if (!LocalKind()) return;
     TIniFile ini(IniFileName(folder));
     ini.WriteString(section, key, value);
@@ -499,7 +514,8 @@ bool TDataInfomation::IsUseData(const std::string& folder) {
     }
     dm.fnAccDatDisconnect(folder, false, false);
     if (!allowed && !failed)
-        MessageDlg("このデータを扱う権限がありません。\r\r権限を付与するには、管理者でログインし「オペレータ登録」より"
+        MessageDlg("このデータを扱う権限がありません。\r\r権限を付与するには、管理者でログインし「オペレータ"
+                   "登録」より"
                    "[選択中のデータを処理します]にチェックを入れて下さい。",
                    TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     return allowed;
@@ -516,8 +532,10 @@ int TDataInfomation::CheckDataStatus(const std::string& folder, bool reportMissi
     ReadIniFile(folder);
     const int status = rec_.status;
     bool allowedStatus = false;
-    if (connectionKind == 0) allowedStatus = status == dsFree;
-    else if (connectionKind == 1 || connectionKind == 2) allowedStatus = status == dsFree || status == dsInUse;
+    if (connectionKind == 0)
+        allowedStatus = status == dsFree;
+    else if (connectionKind == 1 || connectionKind == 2)
+        allowedStatus = status == dsFree || status == dsInUse;
     if (status == dsNoData || status == dsDamaged || allowedStatus || !reportStatus) return status;
 
     const int group = AppSettings().groupId * 10000;
@@ -525,9 +543,11 @@ int TDataInfomation::CheckDataStatus(const std::string& folder, bool reportMissi
     std::string text = "選択データの状態\r【データフォルダ】\r　" + folder + "\r\r【オペレータ】\r　" +
                        std::to_string(opNumber) + "\r\r【オペレータ名】\r　" + rec_.opName + "\r\r";
     char buf[256];
-    std::snprintf(buf, sizeof buf, "このデータは、%sのため処理が行えません。", DataStatusName(status).c_str());
+    std::snprintf(buf, sizeof buf, "このデータは、%sのため処理が行えません。",
+                  DataStatusName(status).c_str());
     text += buf;
-    if (status == dsInUse) text += "\r前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。";
+    if (status == dsInUse)
+        text += "\r前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。";
     MessageDlg(text, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     return status;
 }
@@ -556,7 +576,8 @@ void InstallDataInfomationHooks(TDM& dm, TDataInfomation* info) {
     // The share marks belong to the shared-data handling: opening and closing keep what the file says.
     auto keepShare = [](TDataInfomationRec& rec, const std::string& folder) {
         const TIniFile ini(TDataInfomation::IniFileName(folder));
-        rec.shareStatus = static_cast<uint8_t>(ini.ReadInteger(TDataInfomation::kSectionStatus, "SHARE_STATUS", 1));
+        rec.shareStatus =
+            static_cast<uint8_t>(ini.ReadInteger(TDataInfomation::kSectionStatus, "SHARE_STATUS", 1));
         rec.shareOpCode = ini.ReadInteger(TDataInfomation::kSectionStatus, "SHARE_OPCODE", 0);
         rec.shareOpName = ini.ReadString(TDataInfomation::kSectionStatus, "SHARE_OPERATOR");
     };

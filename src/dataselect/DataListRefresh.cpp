@@ -41,7 +41,8 @@ void RebuildChildren(TDataSentakuListCtl& list, TDataInfomation& info, TDataSent
         const std::string sub = JoinPath(folder, name);
         if (!HasDataFile(sub)) continue;
         TDataListRec child;
-        TDataSentakuListCtl::InitDataListRec(child, JoinPath(ExcludeTrailingDelimiter(row.Rec.PASNAME), name));
+        TDataSentakuListCtl::InitDataListRec(child,
+                                             JoinPath(ExcludeTrailingDelimiter(row.Rec.PASNAME), name));
         child.REC = row.Rec.REC;
         child.ROWNO = rowNo;
         child.NETDRIVE = row.Rec.NETDRIVE;
@@ -108,7 +109,8 @@ void RefreshDataListRow(TDataSentakuListCtl& list, TDataInfomation& info, TDataS
         }
         return;
     }
-    info.WriteIniValue(folder, TDataInfomation::kSectionStatus, "UPDATE_LOCK", std::to_string(info.Rec().updateLock));
+    info.WriteIniValue(folder, TDataInfomation::kSectionStatus, "UPDATE_LOCK",
+                       std::to_string(info.Rec().updateLock));
     info.WriteIniFile(folder, TDataInfomation::kSectionInfo);
     TDataSentakuListCtl::SetDataListRecFromInfo(info.Rec(), rec);
     list.UpdateDataListRecord(rec, false);
@@ -122,7 +124,8 @@ bool ToggleDataLock(TDataSentakuListCtl& list, TDataInfomation& info, TDataListR
     const int group = AppSettings().groupId * 10000;
     const int opNumber = group != 0 ? state.opCode % group : state.opCode;
     switch (state.status) {
-    case dsNoData: return false;
+    case dsNoData:
+        return false;
     case dsFree:
     case dsLocked:
         if (rec.DATALOCK != 0) {
@@ -139,9 +142,10 @@ bool ToggleDataLock(TDataSentakuListCtl& list, TDataInfomation& info, TDataListR
         return list.UpdateDataListRecord(rec, true);
     default: {
         char buf[256];
-        std::snprintf(buf, sizeof buf, "このデータは、%sのため処理が行えません。", DataStatusName(state.status).c_str());
-        MessageDlg("選択データの状態\r" + LockDetails(folder, opNumber, state.opName) + buf, TMsgDlgType::Warning,
-                   {TMsgDlgBtn::OK});
+        std::snprintf(buf, sizeof buf, "このデータは、%sのため処理が行えません。",
+                      DataStatusName(state.status).c_str());
+        MessageDlg("選択データの状態\r" + LockDetails(folder, opNumber, state.opName) + buf,
+                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
         return false;
     }
     }

@@ -15,20 +15,36 @@
 namespace shosei {
 namespace {
 
-constexpr std::array<const char*, kDataSentakuColCount> kHeaders = {
-    "No", "コード", "データ名  ", "会計年度", "会計期間", "データフォルダ", "バージョン", "鍵", "共有",
-    "",   "",       "バージョン", "データ更新", "合算区分", "", "", "データステータス"};
+constexpr std::array<const char*, kDataSentakuColCount> kHeaders = {"No",
+                                                                    "コード",
+                                                                    "データ名  ",
+                                                                    "会計年度",
+                                                                    "会計期間",
+                                                                    "データフォルダ",
+                                                                    "バージョン",
+                                                                    "鍵",
+                                                                    "共有",
+                                                                    "",
+                                                                    "",
+                                                                    "バージョン",
+                                                                    "データ更新",
+                                                                    "合算区分",
+                                                                    "",
+                                                                    "",
+                                                                    "データステータス"};
 
 constexpr const char* kNoDataFile = "このフォルダには財務データがありません。\r";
 
 // Every occurrence of `what` in `text` replaced by `with`, ignoring the case of ASCII letters.
-std::string ReplaceAllIgnoringCase(const std::string& text, const std::string& what, const std::string& with) {
+std::string ReplaceAllIgnoringCase(const std::string& text, const std::string& what,
+                                   const std::string& with) {
     if (what.empty()) return text;
     const std::string upperText = AsciiUpper(text);
     const std::string upperWhat = AsciiUpper(what);
     std::string out;
     size_t from = 0;
-    for (size_t at = upperText.find(upperWhat); at != std::string::npos; at = upperText.find(upperWhat, from)) {
+    for (size_t at = upperText.find(upperWhat); at != std::string::npos;
+         at = upperText.find(upperWhat, from)) {
         out.append(text, from, at - from);
         out += with;
         from = at + what.size();
@@ -45,7 +61,8 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) 
 bool ParseMajorMinor(const std::string& text, int& major, int& minor) {
     const size_t dot = text.find('.');
     const auto a = ParseDecimalAs<int>(text.substr(0, dot));
-    const auto b = dot == std::string::npos ? std::optional<int>(0) : ParseDecimalAs<int>(text.substr(dot + 1));
+    const auto b =
+        dot == std::string::npos ? std::optional<int>(0) : ParseDecimalAs<int>(text.substr(dot + 1));
     if (!a || !b) return false;
     major = *a;
     minor = *b;
@@ -55,14 +72,16 @@ bool ParseMajorMinor(const std::string& text, int& major, int& minor) {
 bool PassesVersion(const TDataListRec& rec, const TDataKensakuRec& cond) {
     if (cond.DATAVER.empty()) return true;
     switch (cond.VerMode) {
-    case kVerMajorEqual: return std::to_string(rec.VER_MAJOR) == cond.DATAVER;
+    case kVerMajorEqual:
+        return std::to_string(rec.VER_MAJOR) == cond.DATAVER;
     case kVerAtLeast: {
         // Compared as numbers: as text "10.0" would sort below "8.0".
         int major = 0, minor = 0;
         if (!ParseMajorMinor(cond.DATAVER, major, minor)) return false;
         return std::tie(rec.VER_MAJOR, rec.VER_MINOR1) >= std::tie(major, minor);
     }
-    default: return std::to_string(rec.VER_MAJOR) + "." + std::to_string(rec.VER_MINOR1) == cond.DATAVER;
+    default:
+        return std::to_string(rec.VER_MAJOR) + "." + std::to_string(rec.VER_MINOR1) == cond.DATAVER;
     }
 }
 
@@ -98,7 +117,8 @@ bool PassesKensaku(const TDataListRec& rec, const TDataKensakuRec& cond) {
     return true;
 }
 
-std::vector<TDataSentakuRow> BuildDisplayRows(const std::vector<TDataSentakuRec>& list, const TDataKensakuRec& cond) {
+std::vector<TDataSentakuRow> BuildDisplayRows(const std::vector<TDataSentakuRec>& list,
+                                              const TDataKensakuRec& cond) {
     std::vector<TDataSentakuRow> rows;
     rows.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
@@ -111,33 +131,47 @@ std::vector<TDataSentakuRow> BuildDisplayRows(const std::vector<TDataSentakuRec>
     return rows;
 }
 
-std::string DataSentakuCellText(const TDataListRec& rec, int column, bool child, int parentIndex, int childIndex,
-                                const std::string& appDataFolder) {
+std::string DataSentakuCellText(const TDataListRec& rec, int column, bool child, int parentIndex,
+                                int childIndex, const std::string& appDataFolder) {
     const bool freeSlot = IsFreeSlotName(rec.ENTTEXT);
     char buf[64];
     switch (column) {
-    case colNo: return child ? std::string() : std::to_string(rec.REC);
-    case colCode: return rec.DATACODE;
-    case colName: return rec.DispText;
+    case colNo:
+        return child ? std::string() : std::to_string(rec.REC);
+    case colCode:
+        return rec.DATACODE;
+    case colName:
+        return rec.DispText;
     case colNendo:
         if (freeSlot) return {};
         std::snprintf(buf, sizeof buf, "%d 期", rec.NENDO);
         return buf;
-    case colKikan: return freeSlot ? std::string("～") : rec.KikanText;
-    case colFolder: return ReplaceAllIgnoringCase(rec.PASNAME, appDataFolder, "~");
-    case colVersion: return rec.VER_TEXT;
-    case colDataLock: return std::to_string(rec.DATALOCK);
-    case colSharedState: return rec.KYOYULOCK == 1 ? "1" : "0";
+    case colKikan:
+        return freeSlot ? std::string("～") : rec.KikanText;
+    case colFolder:
+        return ReplaceAllIgnoringCase(rec.PASNAME, appDataFolder, "~");
+    case colVersion:
+        return rec.VER_TEXT;
+    case colDataLock:
+        return std::to_string(rec.DATALOCK);
+    case colSharedState:
+        return rec.KYOYULOCK == 1 ? "1" : "0";
     case colVersionNumbers:
         if (rec.VER_MAJOR == 0) return {};
         std::snprintf(buf, sizeof buf, "%d.%d.%d", rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2);
         return buf;
-    case colUpdateLock: return std::to_string(rec.UPDATE_LOCK);
-    case colGassan: return std::to_string(rec.GASSAN);
-    case colParentIndex: return std::to_string(parentIndex);
-    case colChildIndex: return child ? std::to_string(childIndex) : std::string();
-    case colDataStatus: return std::to_string(rec.DATA_STATUS);
-    default: return {}; // the icon columns
+    case colUpdateLock:
+        return std::to_string(rec.UPDATE_LOCK);
+    case colGassan:
+        return std::to_string(rec.GASSAN);
+    case colParentIndex:
+        return std::to_string(parentIndex);
+    case colChildIndex:
+        return child ? std::to_string(childIndex) : std::string();
+    case colDataStatus:
+        return std::to_string(rec.DATA_STATUS);
+    default:
+        return {}; // the icon columns
     }
 }
 
@@ -164,7 +198,8 @@ int CheckSentakuFolder(TDataInfomation& info, const std::string& folder, int syo
     }
     const int kind = AppSettings().connectionKind;
     if (kind != 0 && kind != 1 && kind != 2) {
-        MessageDlg("製品タイプ不整合のためデータを起動できませんでした。\r", TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        MessageDlg("製品タイプ不整合のためデータを起動できませんでした。\r", TMsgDlgType::Error,
+                   {TMsgDlgBtn::OK});
         return scRefused;
     }
     info.connectionKind = kind;

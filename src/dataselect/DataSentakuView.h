@@ -50,11 +50,12 @@ struct TDataSentakuRow {
 // Whether a parent row passes the conditions (data kind, name, person in charge, version, code).
 bool PassesKensaku(const TDataListRec& rec, const TDataKensakuRec& cond);
 // The shown rows in list order: each parent of a parent kind that passes, followed by all its children.
-std::vector<TDataSentakuRow> BuildDisplayRows(const std::vector<TDataSentakuRec>& list, const TDataKensakuRec& cond);
+std::vector<TDataSentakuRow> BuildDisplayRows(const std::vector<TDataSentakuRec>& list,
+                                              const TDataKensakuRec& cond);
 
 // The text of a cell. `appDataFolder` is replaced by "~" in the folder column.
-std::string DataSentakuCellText(const TDataListRec& rec, int column, bool child, int parentIndex, int childIndex,
-                                const std::string& appDataFolder);
+std::string DataSentakuCellText(const TDataListRec& rec, int column, bool child, int parentIndex,
+                                int childIndex, const std::string& appDataFolder);
 
 // The folder a row is worked on in (the local copy of a shared row, else PASNAME without its trailing
 // separator).

@@ -12,18 +12,23 @@ namespace {
 bool damaged = false;
 }
 
-bool LastVerifyFoundDamage() { return damaged; }
+bool LastVerifyFoundDamage() {
+    return damaged;
+}
 
 int VerifyData(const std::string& host, const std::string& folder, bool silent) {
     damaged = false;
     TDM& dm = DM();
     const bool local = host.empty() || host == "127.0.0.1";
-    if (dm.ValidateAccDat(local ? 3 : 0, local ? std::string() : host, JoinPath(folder, TDM::kUserDbFile))) return 1;
+    if (dm.ValidateAccDat(local ? 3 : 0, local ? std::string() : host, JoinPath(folder, TDM::kUserDbFile)))
+        return 1;
 
     damaged = true;
     if (!silent)
-        MessageDlg("データ検証の結果、このデータは破損している恐れがあります。\rデータのバックアップを行っている場合は、"
-                   "適正な方法で破損前の状態へ戻して下さい。\rご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。",
+        MessageDlg("データ検証の結果、このデータは破損している恐れがあります。\rデータのバックアップを行って"
+                   "いる場合は、"
+                   "適正な方法で破損前の状態へ戻して下さい。\rご不明な点がございましたら、お問い合わせ先をご"
+                   "確認の上ご連絡下さい。",
                    TMsgDlgType::Error, {TMsgDlgBtn::OK});
     try {
         int rec = 0, rowNo = 0;
@@ -36,7 +41,8 @@ int VerifyData(const std::string& host, const std::string& folder, bool silent) 
                 if (rowNo == 0) {
                     q.SetSQL("UPDATE DATALIST SET DATA_STATUS=1\nWHERE REC=:REC AND GROUPID=:GROUPID");
                 } else {
-                    q.SetSQL("UPDATE CHILD_DATALIST SET DATA_STATUS=1\nWHERE REC=:REC AND ROWNO=:ROWNO AND GROUPID=:GROUPID");
+                    q.SetSQL("UPDATE CHILD_DATALIST SET DATA_STATUS=1\nWHERE REC=:REC AND ROWNO=:ROWNO AND "
+                             "GROUPID=:GROUPID");
                     q.ParamByName("ROWNO").SetInteger(rowNo);
                 }
                 q.ParamByName("REC").SetInteger(rec);

@@ -36,8 +36,7 @@ void BindAll(TFbQuery& q, const TDataKensakuRec& rec) {
 
 // Runs `work` in the system transaction. A failure is reported only when the transaction was started
 // here; inside a caller's transaction it only gives false.
-template <typename Work>
-bool RunReported(const char* tag, const char* message, Work&& work) {
+template <typename Work> bool RunReported(const char* tag, const char* message, Work&& work) {
     TFbTransaction& tr = DM().IBTransactionDEF;
     const bool started = !tr.InTransaction();
     try {
@@ -84,36 +83,41 @@ TDataKensakuRec TDataListKensaku::InitRecord() const {
 bool TDataListKensaku::SelectRecord(TDataKensakuRec& rec) {
     rec = InitRecord();
     TDataKensakuRec loaded = rec;
-    const bool ok = RunReported("TDataListKensakuBox.SelectRecord", "検索条件レコードの参照に失敗しました。", [&] {
-        TFbQuery q(DM().IBTransactionDEF);
-        q.SetSQL("SELECT JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE "
-                 "FROM KENSAKUJYOKEN");
-        q.AddSQL("WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
-        BindKey(q, loaded);
-        q.Open();
-        bool found = false;
-        for (; !q.Eof(); q.Next()) {
-            found = true;
-            loaded.JYOKENUSE = q.FieldByName("JYOKENUSE").AsInteger();
-            loaded.DATATYPE = q.FieldByName("DATATYPE").AsInteger();
-            loaded.CODETYPE = q.FieldByName("CODETYPE").AsInteger();
-            loaded.DATACODE = q.FieldByName("DATACODE").AsString();
-            loaded.DATANAME = q.FieldByName("DATANAME").AsString();
-            loaded.TANTO = q.FieldByName("TANTO").AsInteger();
-            loaded.DATAVER = q.FieldByName("DATAVER").AsString();
-            loaded.SEIHINNAME = q.FieldByName("SEIHINNAME").AsString();
-            loaded.SORTCOL = GridSortCol(q.FieldByName("SORTCOL").AsInteger());
-            loaded.SORTTYPE = q.FieldByName("SORTTYPE").AsInteger();
-        }
-        q.Close();
-        if (found) return;
-        q.SetSQL("INSERT INTO KENSAKUJYOKEN(OPCODE,LISTTYPE,JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,"
-                 "DATAVER,SEIHINNAME,SORTCOL,SORTTYPE)");
-        q.AddSQL("VALUES(:OPCODE,:LISTTYPE,:JYOKENUSE,:DATATYPE,:CODETYPE,:DATACODE,:DATANAME,:TANTO,:DATAVER,"
-                 ":SEIHINNAME,:SORTCOL,:SORTTYPE)");
-        BindAll(q, loaded);
-        q.ExecSQL();
-    });
+    const bool ok =
+        RunReported("TDataListKensakuBox.SelectRecord", "検索条件レコードの参照に失敗しました。", [&] {
+            TFbQuery q(DM().IBTransactionDEF);
+            q.SetSQL(
+                "SELECT "
+                "JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE "
+                "FROM KENSAKUJYOKEN");
+            q.AddSQL("WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
+            BindKey(q, loaded);
+            q.Open();
+            bool found = false;
+            for (; !q.Eof(); q.Next()) {
+                found = true;
+                loaded.JYOKENUSE = q.FieldByName("JYOKENUSE").AsInteger();
+                loaded.DATATYPE = q.FieldByName("DATATYPE").AsInteger();
+                loaded.CODETYPE = q.FieldByName("CODETYPE").AsInteger();
+                loaded.DATACODE = q.FieldByName("DATACODE").AsString();
+                loaded.DATANAME = q.FieldByName("DATANAME").AsString();
+                loaded.TANTO = q.FieldByName("TANTO").AsInteger();
+                loaded.DATAVER = q.FieldByName("DATAVER").AsString();
+                loaded.SEIHINNAME = q.FieldByName("SEIHINNAME").AsString();
+                loaded.SORTCOL = GridSortCol(q.FieldByName("SORTCOL").AsInteger());
+                loaded.SORTTYPE = q.FieldByName("SORTTYPE").AsInteger();
+            }
+            q.Close();
+            if (found) return;
+            q.SetSQL("INSERT INTO "
+                     "KENSAKUJYOKEN(OPCODE,LISTTYPE,JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,"
+                     "DATAVER,SEIHINNAME,SORTCOL,SORTTYPE)");
+            q.AddSQL(
+                "VALUES(:OPCODE,:LISTTYPE,:JYOKENUSE,:DATATYPE,:CODETYPE,:DATACODE,:DATANAME,:TANTO,:DATAVER,"
+                ":SEIHINNAME,:SORTCOL,:SORTTYPE)");
+            BindAll(q, loaded);
+            q.ExecSQL();
+        });
     if (ok) rec = loaded;
     return ok;
 }
@@ -132,16 +136,17 @@ bool TDataListKensaku::UpdateRecord(const TDataKensakuRec& rec) {
 }
 
 bool TDataListKensaku::UpdateRecordSortField(const TDataKensakuRec& rec) {
-    return RunReported("TDataListKensakuBox.UpdateRecordSortField", "検索条件レコードの更新に失敗しました。", [&] {
-        TFbQuery q(DM().IBTransactionDEF);
-        q.SetSQL("UPDATE KENSAKUJYOKEN");
-        q.AddSQL("SET SORTCOL=:SORTCOL,SORTTYPE=:SORTTYPE");
-        q.AddSQL("WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
-        BindKey(q, rec);
-        q.ParamByName("SORTCOL").SetInteger(StoredSortCol(rec.SORTCOL));
-        q.ParamByName("SORTTYPE").SetInteger(rec.SORTTYPE);
-        q.ExecSQL();
-    });
+    return RunReported("TDataListKensakuBox.UpdateRecordSortField", "検索条件レコードの更新に失敗しました。",
+                       [&] {
+                           TFbQuery q(DM().IBTransactionDEF);
+                           q.SetSQL("UPDATE KENSAKUJYOKEN");
+                           q.AddSQL("SET SORTCOL=:SORTCOL,SORTTYPE=:SORTTYPE");
+                           q.AddSQL("WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
+                           BindKey(q, rec);
+                           q.ParamByName("SORTCOL").SetInteger(StoredSortCol(rec.SORTCOL));
+                           q.ParamByName("SORTTYPE").SetInteger(rec.SORTTYPE);
+                           q.ExecSQL();
+                       });
 }
 
 } // namespace shosei

@@ -21,7 +21,7 @@ struct TDataKensakuRec {
     std::string DATAVER;
     int32_t VerMode = kVerEqual;
     std::string SEIHINNAME;
-    int32_t SORTCOL = 0; // grid column of the list (-1 none, 0..6)
+    int32_t SORTCOL = 0;  // grid column of the list (-1 none, 0..6)
     int32_t SORTTYPE = 0; // 0 ascending, other descending
 };
 

@@ -7,18 +7,18 @@
 namespace shosei {
 
 struct TAppSettings {
-    std::string programFolder;      // folder of the running executable
-    std::string installRoot;        // parent of the program folder
+    std::string programFolder; // folder of the running executable
+    std::string installRoot;   // parent of the program folder
     std::string printFolder, helpFolder, sqlFolder;
-    std::string appDataFolder;      // all-users application data + HomeDir
+    std::string appDataFolder; // all-users application data + HomeDir
     std::string iniFolder, logFolder, appTempFolder;
     std::string documentDataFolder; // documents + HomeDir
     std::string temporaryFolder;    // private working folder (see PrivateTempFolder)
     std::string systemDirectory;
-    std::string settingsFile;       // application data folder + AppName + ".ini"
-    std::string systemFolder;       // folder of the system database
-    std::string userDataFolder;     // folder of the selected data set
-    std::string currentPasName;     // registered folder (PASNAME) of the data set chosen last
+    std::string settingsFile;   // application data folder + AppName + ".ini"
+    std::string systemFolder;   // folder of the system database
+    std::string userDataFolder; // folder of the selected data set
+    std::string currentPasName; // registered folder (PASNAME) of the data set chosen last
     std::string hostName;
     std::string dbUser, dbPassword; // never logged or shown
     std::string computerName, userName;
@@ -26,8 +26,8 @@ struct TAppSettings {
     bool group = false;
     int groupId = 10000;
     int connectionKind = 0; // 0 local, 1 server, 2 SBC
-    int opCode = 0;       // group id × 10000 + login code
-    int opNumber = 0;     // the login code
+    int opCode = 0;         // group id × 10000 + login code
+    int opNumber = 0;       // the login code
     int jobLevel = 0;
     bool officeFlag = false;
     bool myNumberAdmin = false;

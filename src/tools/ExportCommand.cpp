@@ -1,13 +1,13 @@
 #include "tools/ExportCommand.h"
+#include "core/TextRoutines.h"
 #include "tools/Installation.h"
 #include "tools/JsonPlace.h"
-#include "core/TextRoutines.h"
 
+#include "core/Periods.h"
+#include "core/Version.h"
 #include "corptax/FinishStep.h"
 #include "corptax/HojinZeiDataExport.h"
 #include "corptax/LinkSettings.h"
-#include "core/Periods.h"
-#include "core/Version.h"
 #include "dataselect/DataConnect.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ServerSettings.h"
@@ -40,7 +40,6 @@ struct TExportOptions {
     std::optional<int> from, to, tax;
     int param = 0;
 };
-
 
 std::optional<TExportOptions> ParseOptions(const std::vector<std::string>& args) {
     TExportOptions o;
@@ -102,14 +101,17 @@ std::optional<std::string> OperatorPassword() {
     }
     std::string password;
     char ch;
-    while (::read(tty, &ch, 1) == 1 && ch != '\n' && ch != '\r') password += ch;
+    while (::read(tty, &ch, 1) == 1 && ch != '\n' && ch != '\r')
+        password += ch;
     if (isTerminal) ::tcsetattr(tty, TCSANOW, &old);
     w = ::write(tty, "\n", 1);
     ::close(tty);
     return password;
 }
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\r')); }
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\r'));
+}
 
 // Closes what the run opened: the data set, the logon row, the system database.
 struct TSessionCloser {
@@ -151,8 +153,11 @@ int RunExportCommand(const std::vector<std::string>& args) {
     // The export object: product registration, installed version, and the file named on the command line.
     auto exp = std::make_unique<THojinZeiDataExport>(options->param, options->out);
     if (!VersionAccepted(exp->ProgramVer, exp->requiredVersion)) {
-        MessageDlg("このアプリケーションはインストールされている「" + info.appTitle + "」のバージョンに対応していません。\r"
-                   "バージョン:" + exp->requiredVersion + "以降をインストールしてください。\r\rアプリケーションを強制終了します。",
+        MessageDlg("このアプリケーションはインストールされている「" + info.appTitle +
+                       "」のバージョンに対応していません。\r"
+                       "バージョン:" +
+                       exp->requiredVersion +
+                       "以降をインストールしてください。\r\rアプリケーションを強制終了します。",
                    TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return 2;
     }
@@ -161,11 +166,13 @@ int RunExportCommand(const std::vector<std::string>& args) {
     CreateDM();
     TSessionCloser closer;
     TLogonInput logon;
-    logon.code = !options->operatorCode.empty() ? options->operatorCode
-                 : std::getenv("SHOSEI_OPERATOR") ? std::getenv("SHOSEI_OPERATOR") : "";
+    logon.code = !options->operatorCode.empty()   ? options->operatorCode
+                 : std::getenv("SHOSEI_OPERATOR") ? std::getenv("SHOSEI_OPERATOR")
+                                                  : "";
     const auto password = OperatorPassword();
     if (!password) {
-        MessageDlg("パスワードを入力できません。SHOSEI_PASSWORD を設定して下さい。", TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        MessageDlg("パスワードを入力できません。SHOSEI_PASSWORD を設定して下さい。", TMsgDlgType::Error,
+                   {TMsgDlgBtn::OK});
         return 2;
     }
     logon.password = *password;
@@ -180,7 +187,8 @@ int RunExportCommand(const std::vector<std::string>& args) {
     closer.dataConnected = DM().IBDatabaseDAT.Connected();
     closer.folder = folder;
     if (connect != TDataConnectResult::Usable) {
-        MessageDlg(FirstLine(DataConnectQuestion(connect, exp->requiredVersion)), TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        MessageDlg(FirstLine(DataConnectQuestion(connect, exp->requiredVersion)), TMsgDlgType::Error,
+                   {TMsgDlgBtn::OK});
         return 2;
     }
 
@@ -217,8 +225,10 @@ int RunExportCommand(const std::vector<std::string>& args) {
     case foCreated:
         std::cout << exp->ExportFileName << "\n";
         return 0;
-    case foNotice: return 1;
-    case foFailed: return 2;
+    case foNotice:
+        return 1;
+    case foFailed:
+        return 2;
     }
     return 2;
 }

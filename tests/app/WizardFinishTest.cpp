@@ -484,10 +484,11 @@ private slots:
                   {"rec": 5, "text": "役員賞与金"}, {"rec": 6, "text": "　当期純利益　"},
                   {"rec": 7, "text": "利益準備金の積立"}]})");
         // A stored choice for the reason 7 and a stored name the form doesn't know for reason 5.
-        test::ExecOn(JoinPath(folder, TDM::kUserDbFile), {"UPDATE SISETUMST SET XSTR7 = '[HJ_株主資本等変動計算書]' "
-                                                  "|| ASCII_CHAR(13) || ASCII_CHAR(10) || "
-                                                  "'HJ21_Jiyuu_7=減資' || ASCII_CHAR(13) || ASCII_CHAR(10) "
-                                                  "|| 'HJ21_Jiyuu_5=賞与' WHERE SCODE = ' '"});
+        test::ExecOn(JoinPath(folder, TDM::kUserDbFile),
+                     {"UPDATE SISETUMST SET XSTR7 = '[HJ_株主資本等変動計算書]' "
+                      "|| ASCII_CHAR(13) || ASCII_CHAR(10) || "
+                      "'HJ21_Jiyuu_7=減資' || ASCII_CHAR(13) || ASCII_CHAR(10) "
+                      "|| 'HJ21_Jiyuu_5=賞与' WHERE SCODE = ' '"});
         Open();
         ToConditionsPage(folder);
         Next();
@@ -707,7 +708,7 @@ private slots:
         if (era) {
             // The operator shows dates in the era calendar (display option 10).
             test::ExecOn(JoinPath(inst, "appdata/Quorvis/data/qvaccdef.fdb"),
-                 {"INSERT INTO SYSDEF (OPCODE, Reserve4) VALUES (100000010, 512)"});
+                         {"INSERT INTO SYSDEF (OPCODE, Reserve4) VALUES (100000010, 512)"});
         }
         Open();
         ToConditionsPage(folder);

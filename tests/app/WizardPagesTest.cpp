@@ -127,9 +127,7 @@ class WizardPagesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        RegisterSyori<TTestDataSentaku>("QmDataSenkaku");
-    }
+    void initTestCase() { RegisterSyori<TTestDataSentaku>("QmDataSenkaku"); }
 
     void init() {
         tree = std::make_unique<test::TempTree>();
@@ -734,11 +732,12 @@ private:
         db.DatabaseName = path;
         db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
         db.Open();
-        test::Exec(db, {"INSERT INTO ACCDEF1 (REC, DATATYPE, CODETYPE, SHOUGOU, NENDO, KISHU, KIMATU, KAISI, SIME, "
-                  "KAISINO, TAXDEFUH) VALUES (1, " +
-                  std::to_string(c.dataType) + ", " + std::to_string(c.codeType) + ", '" + c.name + "', " +
-                  std::to_string(c.nendo) + ", '" + c.kishu + "', '" + c.kimatu + "', '" + c.kaisi +
-                  "', 99, " + std::to_string(c.kaisiNo) + ", " + std::to_string(c.taxDefUH) + ")"});
+        test::Exec(
+            db, {"INSERT INTO ACCDEF1 (REC, DATATYPE, CODETYPE, SHOUGOU, NENDO, KISHU, KIMATU, KAISI, SIME, "
+                 "KAISINO, TAXDEFUH) VALUES (1, " +
+                 std::to_string(c.dataType) + ", " + std::to_string(c.codeType) + ", '" + c.name + "', " +
+                 std::to_string(c.nendo) + ", '" + c.kishu + "', '" + c.kimatu + "', '" + c.kaisi +
+                 "', 99, " + std::to_string(c.kaisiNo) + ", " + std::to_string(c.taxDefUH) + ")"});
         db.Close();
         return folder;
     }

@@ -27,15 +27,19 @@ protected:
         folder = tree.Sub("appdata/data/0001");
         // Both databases are made (and closed) before the server ever opens them.
         test::MakeSystemDatabase(tree.Sub("sys/qvaccdef.fdb"));
-        test::ExecOn(tree.Sub("sys/qvaccdef.fdb"),
-                     {"INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD) VALUES (1, 12, '佐藤　一郎', 3, 'x')",
-                      "INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD) VALUES (1, 13, '鈴木　二郎', 3, 'x')",
-                      "INSERT INTO DATALIST (GROUPID, REC, ENTTEXT, SHOUGOU, PASNAME, NENDO) VALUES (1, 1, 'みなと', "
-                      "'みなと商会', '" + folder + "', 3)"});
+        test::ExecOn(
+            tree.Sub("sys/qvaccdef.fdb"),
+            {"INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD) VALUES (1, 12, '佐藤　一郎', "
+             "3, 'x')",
+             "INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD) VALUES (1, 13, '鈴木　二郎', "
+             "3, 'x')",
+             "INSERT INTO DATALIST (GROUPID, REC, ENTTEXT, SHOUGOU, PASNAME, NENDO) VALUES (1, 1, 'みなと', "
+             "'みなと商会', '" +
+                 folder + "', 3)"});
         test::MakeUserDatabase(JoinPath(folder, "qvacc.fdb"));
-        test::ExecOn(JoinPath(folder, "qvacc.fdb"),
-                     {"INSERT INTO ACCDEF1 (REC, DATATYPE, CODETYPE, ENTTEXT, SHOUGOU, NENDO) VALUES (1, 1, 1, 'みなと', "
-                      "'みなと商会', 3)"});
+        test::ExecOn(JoinPath(folder, "qvacc.fdb"), {"INSERT INTO ACCDEF1 (REC, DATATYPE, CODETYPE, ENTTEXT, "
+                                                     "SHOUGOU, NENDO) VALUES (1, 1, 1, 'みなと', "
+                                                     "'みなと商会', 3)"});
         server = std::make_unique<test::FbTestServer>(tree.Sub("server"), "ORVEN", "tulvim");
         s.connectionKind = 1;
         s.hostName = server->Host();

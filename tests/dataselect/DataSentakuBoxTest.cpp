@@ -1,6 +1,7 @@
 // The data selection dialog and the wizard's data page as real widgets, on installations and data sets
 // made by the rendo tool: what the wizard's conditions list, sorting and its stored order, the search by
 // code, the refusals with their boxes, cancelling, and the wizard's selection loop.
+#include "dataselect/ui/DataSentakuBox.h"
 #include "app/Form1.h"
 #include "app/SyoriRegistry.h"
 #include "app/controls/KikanPanel16.h"
@@ -10,7 +11,6 @@
 #include "dataselect/DataSentakuView.h"
 #include "dataselect/DataVerify.h"
 #include "dataselect/Logon.h"
-#include "dataselect/ui/DataSentakuBox.h"
 #include "dataselect/ui/DataSentakuModel.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
@@ -51,13 +51,16 @@ test::TProcessRun RunRendo(const std::string& folder, const std::vector<std::str
     return test::RunProcess(folder, "rendo", argv);
 }
 
-const std::string kWizardParams = "SyoriType=3\rJyokenSet=1\rDataType=-13\rCodeType=0\rDataVerMajor=8\rFormStyle=2";
+const std::string kWizardParams =
+    "SyoriType=3\rJyokenSet=1\rDataType=-13\rCodeType=0\rDataVerMajor=8\rFormStyle=2";
 const std::string kNoData = "このフォルダには財務データがありません。\r";
 
 // The box of a status that forbids the work, for the folder and the operator the status names.
-std::string StatusBox(const std::string& folder, const std::string& statusName, const std::string& extra = "") {
-    return "選択データの状態\r【データフォルダ】\r　" + folder + "\r\r【オペレータ】\r　12\r\r【オペレータ名】\r　佐藤　一郎\r\r" +
-           "このデータは、" + statusName + "のため処理が行えません。" + extra;
+std::string StatusBox(const std::string& folder, const std::string& statusName,
+                      const std::string& extra = "") {
+    return "選択データの状態\r【データフォルダ】\r　" + folder +
+           "\r\r【オペレータ】\r　12\r\r【オペレータ名】\r　佐藤　一郎\r\r" + "このデータは、" + statusName +
+           "のため処理が行えません。" + extra;
 }
 
 // Runs `act` on each data selection dialog that opens modally, one action per dialog, in order.
@@ -182,7 +185,8 @@ private slots:
         // The next opening lists in that order; the wizard's conditions replace stored conditions
         // that would list only individuals, but keep the stored order.
         test::ExecOn(JoinPath(AppSettings().systemFolder, "qvaccdef.fdb"),
-                     {"UPDATE KENSAKUJYOKEN SET JYOKENUSE=1, DATATYPE=2 WHERE OPCODE=" + std::to_string(AppSettings().opCode)});
+                     {"UPDATE KENSAKUJYOKEN SET JYOKENUSE=1, DATATYPE=2 WHERE OPCODE=" +
+                      std::to_string(AppSettings().opCode)});
         OpenBox(kWizardParams);
         QCOMPARE(box->SortColumn(), int(colNendo));
         QVERIFY(box->Descending());
@@ -219,7 +223,8 @@ private slots:
             int status;
             std::string box;
         } cases[] = {
-            {2, StatusBox(aoba, "使用中", "\r前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。")},
+            {2, StatusBox(aoba, "使用中",
+                          "\r前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。")},
             {3, StatusBox(aoba, "データロック中")},
             {4, StatusBox(aoba, "保存中")},
             {8, StatusBox(aoba, "削除中")},
@@ -246,7 +251,10 @@ private slots:
         recorder->Clear();
         QTest::keyClick(box->Grid(), Qt::Key_F12);
         QVERIFY(recorder->Boxes().empty());
-        QCOMPARE(box->Model()->data(box->Model()->index(RowOfCode("AB01"), colName), Qt::ForegroundRole).value<QBrush>().color(),
+        QCOMPARE(box->Model()
+                     ->data(box->Model()->index(RowOfCode("AB01"), colName), Qt::ForegroundRole)
+                     .value<QBrush>()
+                     .color(),
                  QColor(Qt::red));
         QCOMPARE(box->KeyButton(Qt::Key_F12)->text(), QStringLiteral("F12:"));
         SetStatus(aoba, 1);
@@ -295,14 +303,17 @@ private slots:
     // A damaged data file: the verification says so (unless silent), marks the list row and the
     // information file, and the dialog then shows the row red and won't choose it.
     void verificationMarksADamagedDataSet() {
-        std::ofstream(JoinPath(aoba, "qvacc.fdb"), std::ios::binary | std::ios::trunc) << std::string(32768, '\x5a');
+        std::ofstream(JoinPath(aoba, "qvacc.fdb"), std::ios::binary | std::ios::trunc)
+            << std::string(32768, '\x5a');
         QCOMPARE(VerifyData("", aoba, true), 0);
         QVERIFY(recorder->Boxes().empty());
         QCOMPARE(VerifyData("", aoba, false), 0);
         QVERIFY(LastVerifyFoundDamage());
-        QCOMPARE(BoxTexts(), (QStringList{QString::fromUtf8(
-                                 "データ検証の結果、このデータは破損している恐れがあります。\rデータのバックアップを行っている場合は、"
-                                 "適正な方法で破損前の状態へ戻して下さい。\rご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。")}));
+        QCOMPARE(BoxTexts(),
+                 (QStringList{QString::fromUtf8("データ検証の結果、このデータは破損している恐れがあります。\r"
+                                                "データのバックアップを行っている場合は、"
+                                                "適正な方法で破損前の状態へ戻して下さい。\rご不明な点がござい"
+                                                "ましたら、お問い合わせ先をご確認の上ご連絡下さい。")}));
         QCOMPARE(TIniFile(JoinPath(aoba, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 10);
         OpenBox(kWizardParams);
         SelectCode("AB01");
@@ -352,9 +363,11 @@ private slots:
         script.actions = {[this](TDataSentakuBox& b) { Choose(b, "ab02"); }};
         recorder->QueueAnswer(mrCancel);
         QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
-        QCOMPARE(BoxTexts(), (QStringList{QString::fromUtf8(
-                                 "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:8.0.0"
-                                 "以降のデータを選択して下さい。\r\rデータ選択画面を開き、別のデータを選択しますか？\r")}));
+        QCOMPARE(
+            BoxTexts(),
+            (QStringList{QString::fromUtf8(
+                "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:8.0.0"
+                "以降のデータを選択して下さい。\r\rデータ選択画面を開き、別のデータを選択しますか？\r")}));
         QVERIFY(AppSettings().userDataFolder.empty());
         QVERIFY(!form->DataConnected);
         QCOMPARE(form->listDataInfo->rowCount(), 0);
@@ -379,8 +392,10 @@ private slots:
         recorder->QueueAnswer(mrOk); // choose again
         QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
         QCOMPARE(script.opened, 2);
-        QCOMPARE(BoxTexts(), (QStringList{QString::fromUtf8(
-                                 "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r")}));
+        QCOMPARE(
+            BoxTexts(),
+            (QStringList{QString::fromUtf8(
+                "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r")}));
         QCOMPARE(connectedDuringBox, (std::vector<bool>{true}));
         QVERIFY(!form->DataConnected);
         QVERIFY(!DM().IBDatabaseDAT.Connected());
@@ -398,7 +413,8 @@ private slots:
         OpenBox(kWizardParams);
         recorder->QueueAnswer(mrYes);
         QTest::mouseClick(box->ButtonNamed("btnRefresh"), Qt::LeftButton);
-        QCOMPARE(BoxTexts(), (QStringList{QString::fromUtf8("データリストの更新をおこないます。\rよろしいですか？")}));
+        QCOMPARE(BoxTexts(),
+                 (QStringList{QString::fromUtf8("データリストの更新をおこないます。\rよろしいですか？")}));
         QCOMPARE(ShownCodes(), (QStringList{"M001", "H001", "AB01"}));
         QCOMPARE(Cell(RowOfCode("AB01"), colName), QString::fromUtf8("アオバ商事 第4期"));
         QCOMPARE(Cell(RowOfCode("AB01"), colNendo), QString::fromUtf8("4 期"));
@@ -417,12 +433,14 @@ private slots:
     }
 
 private:
-    std::string AddData(const std::string& name, const std::string& code, const std::string& entText, int dataType,
-                        int nendo) {
-        const std::string file = tree->Write(
-            name, "{\"template\": \"corporation\", \"company\": {\"ENTTEXT\": \"" + entText + "\", \"SHOUGOU\": \"" +
-                      entText + "\", \"SCODE1\": \"" + code + "\", \"DATATYPE\": " + std::to_string(dataType) +
-                      ", \"NENDO\": " + std::to_string(nendo) + ", \"KISHU\": \"2024-01-01\", \"KIMATU\": \"2024-12-31\"}}");
+    std::string AddData(const std::string& name, const std::string& code, const std::string& entText,
+                        int dataType, int nendo) {
+        const std::string file =
+            tree->Write(name, "{\"template\": \"corporation\", \"company\": {\"ENTTEXT\": \"" + entText +
+                                  "\", \"SHOUGOU\": \"" + entText + "\", \"SCODE1\": \"" + code +
+                                  "\", \"DATATYPE\": " + std::to_string(dataType) +
+                                  ", \"NENDO\": " + std::to_string(nendo) +
+                                  ", \"KISHU\": \"2024-01-01\", \"KIMATU\": \"2024-12-31\"}}");
         const test::TProcessRun run = RunRendo(tree->Path(), {"add-data", file});
         if (run.code != 0) qWarning("%s", run.err.c_str());
         return ExcludeTrailingDelimiter(run.out.substr(0, run.out.find('\n')));
@@ -460,13 +478,18 @@ private:
         return codes;
     }
     QString Cell(int row, int column) const { return box->Model()->index(row, column).data().toString(); }
-    QString Header(int column) const { return box->Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); }
+    QString Header(int column) const {
+        return box->Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
     int RowOfCode(const QString& code) const { return static_cast<int>(ShownCodes().indexOf(code)); }
     QString CurrentCode() const { return Cell(box->Grid()->currentIndex().row(), colCode); }
-    void SelectCode(const QString& code) { box->Grid()->setCurrentIndex(box->Model()->index(RowOfCode(code), colCode)); }
+    void SelectCode(const QString& code) {
+        box->Grid()->setCurrentIndex(box->Model()->index(RowOfCode(code), colCode));
+    }
     void ClickHeader(int column) {
         QHeaderView* header = box->Grid()->horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
     static void Choose(TDataSentakuBox& b, const char* code) {

@@ -47,8 +47,9 @@ std::vector<TDataSentakuRec> Listing() {
 std::vector<int> ShownRecs(const std::vector<TDataSentakuRec>& list, const TDataKensakuRec& cond) {
     std::vector<int> recs;
     for (const TDataSentakuRow& row : BuildDisplayRows(list, cond)) {
-        const TDataListRec& r = row.child < 0 ? list[static_cast<size_t>(row.parent)].Rec
-                                               : list[static_cast<size_t>(row.parent)].Children[static_cast<size_t>(row.child)];
+        const TDataListRec& r =
+            row.child < 0 ? list[static_cast<size_t>(row.parent)].Rec
+                          : list[static_cast<size_t>(row.parent)].Children[static_cast<size_t>(row.child)];
         recs.push_back(row.child < 0 ? r.REC : -r.REC); // children as negative numbers
     }
     return recs;
@@ -69,12 +70,32 @@ TEST(DataSentakuView, ConditionsFilterParentsAndKeepTheirChildren) {
     const Case cases[] = {
         {"no condition", {}, {1, 2, 3, 4, 5, 6, -6}},
         {"the wizard: corporations and medical corporations of major version 8",
-         cond([](auto& c) { c.DATATYPE = -13; c.DATAVER = "8"; c.VerMode = kVerMajorEqual; }), {1, 3}},
-        {"data kind with code kind", cond([](auto& c) { c.DATATYPE = 1; c.CODETYPE = 2; }), {6, -6}},
+         cond([](auto& c) {
+             c.DATATYPE = -13;
+             c.DATAVER = "8";
+             c.VerMode = kVerMajorEqual;
+         }),
+         {1, 3}},
+        {"data kind with code kind",
+         cond([](auto& c) {
+             c.DATATYPE = 1;
+             c.CODETYPE = 2;
+         }),
+         {6, -6}},
         {"data kind alone", cond([](auto& c) { c.DATATYPE = 1; }), {1, 4, 6, -6}},
-        {"major version hides 7.5 and free slots", cond([](auto& c) { c.DATAVER = "8"; c.VerMode = kVerMajorEqual; }), {1, 2, 3}},
+        {"major version hides 7.5 and free slots",
+         cond([](auto& c) {
+             c.DATAVER = "8";
+             c.VerMode = kVerMajorEqual;
+         }),
+         {1, 2, 3}},
         {"version equal", cond([](auto& c) { c.DATAVER = "8.1"; }), {1}},
-        {"version at least, compared as numbers", cond([](auto& c) { c.DATAVER = "8.1"; c.VerMode = kVerAtLeast; }), {1, 2, 6, -6}},
+        {"version at least, compared as numbers",
+         cond([](auto& c) {
+             c.DATAVER = "8.1";
+             c.VerMode = kVerAtLeast;
+         }),
+         {1, 2, 6, -6}},
         {"code prefix ignoring case", cond([](auto& c) { c.DATACODE = "Ab"; }), {1, 2}},
         {"name contains", cond([](auto& c) { c.DATANAME = "みなと"; }), {1, 4}},
         {"person in charge", cond([](auto& c) { c.TANTO = 3; }), {1, 3}},
@@ -130,7 +151,8 @@ protected:
         std::vector<int> values;
         InTransaction(DM().IBTransactionDEF, [&] {
             TFbQuery q(DM().IBTransactionDEF);
-            q.SetSQL("SELECT JYOKENUSE, SORTCOL, SORTTYPE FROM KENSAKUJYOKEN WHERE OPCODE = 100012 AND LISTTYPE = 0");
+            q.SetSQL("SELECT JYOKENUSE, SORTCOL, SORTTYPE FROM KENSAKUJYOKEN WHERE OPCODE = 100012 AND "
+                     "LISTTYPE = 0");
             for (q.Open(); !q.Eof(); q.Next())
                 for (int i = 0; i < 3; ++i)
                     values.push_back(q.Field(i).AsInteger());
@@ -166,7 +188,8 @@ TEST_F(KensakuJyokenTest, FirstListingStoresTheEmptyRecordAndSortColumnsMapBothW
     EXPECT_EQ(again.DATACODE, "AB");
 
     for (int grid = -1; grid <= 7; ++grid)
-        EXPECT_EQ(GridSortCol(StoredSortCol(grid)), grid >= 1 && grid <= 6 ? grid : 0) << "grid column " << grid;
+        EXPECT_EQ(GridSortCol(StoredSortCol(grid)), grid >= 1 && grid <= 6 ? grid : 0)
+            << "grid column " << grid;
     EXPECT_TRUE(BoxTexts().empty());
 }
 

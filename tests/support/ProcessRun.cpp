@@ -11,19 +11,22 @@
 
 namespace shosei::test {
 
-TProcessRun RunProcess(const std::string& folder, const std::string& stem, const std::vector<std::string>& argv,
+TProcessRun RunProcess(const std::string& folder, const std::string& stem,
+                       const std::vector<std::string>& argv,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv) {
     const std::string outPath = JoinPath(folder, stem + ".out"), errPath = JoinPath(folder, stem + ".err");
     const pid_t pid = ::fork();
     if (pid == 0) {
-        for (const auto& [name, value] : extraEnv) ::setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : extraEnv)
+            ::setenv(name.c_str(), value.c_str(), 1);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(err, 2);
         std::vector<std::string> args = argv;
         std::vector<char*> raw;
-        for (auto& a : args) raw.push_back(a.data());
+        for (auto& a : args)
+            raw.push_back(a.data());
         raw.push_back(nullptr);
         ::execv(raw[0], raw.data());
         ::_exit(127);

@@ -13,7 +13,8 @@ struct TProcessRun {
 
 // Runs argv (argv[0] a path) with the extra environment variables; standard output and error go to
 // "<folder>/<stem>.out" and ".err" and are read back.
-TProcessRun RunProcess(const std::string& folder, const std::string& stem, const std::vector<std::string>& argv,
+TProcessRun RunProcess(const std::string& folder, const std::string& stem,
+                       const std::vector<std::string>& argv,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 
 // The command line that runs argv after ". envFile", as a script of an installation would.

@@ -7,10 +7,10 @@
 #include "dataselect/DataListRefresh.h"
 #include "dataselect/DataSentakuView.h"
 #include "dataselect/ui/DataSentakuModel.h"
-#include "export/ComDataExport.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
+#include "export/ComDataExport.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -158,7 +158,8 @@ void TDataSentakuBox::Build() {
     // The search text, shown over the list while it is typed.
     searchLabel_ = new QLabel(this);
     searchLabel_->setObjectName("lblSearch");
-    searchLabel_->setStyleSheet("QLabel { background: #ffff80; border: 1px solid #808000; padding: 1px 6px; }");
+    searchLabel_->setStyleSheet(
+        "QLabel { background: #ffff80; border: 1px solid #808000; padding: 1px 6px; }");
     searchLabel_->hide();
     searchTimer_.setSingleShot(true);
     connect(&searchTimer_, &QTimer::timeout, this, [this] { SearchTimerFired(); });
@@ -167,8 +168,9 @@ void TDataSentakuBox::Build() {
     model_ = new TDataSentakuModel(this);
     model_->SetAppDataFolder(AppSettings().appDataFolder);
     model_->SetIcons(DrawnIcon(QColor(200, 150, 0), true), DrawnIcon(QColor(0, 120, 215), false));
-    model_->SetAlternateColor(server ? QColor(0xEE, 0xF5, 0xFF)
-                                     : (SysDef().netColor1 != 0 ? OperatorColor(SysDef().netColor1) : QColor()));
+    model_->SetAlternateColor(server
+                                  ? QColor(0xEE, 0xF5, 0xFF)
+                                  : (SysDef().netColor1 != 0 ? OperatorColor(SysDef().netColor1) : QColor()));
     const std::string productVersion = TComDataExport::ReadProductInfo().version;
     model_->SetUpdateLockCheck([productVersion](const TDataListRec& rec) {
         char buf[48];
@@ -197,7 +199,8 @@ void TDataSentakuBox::Build() {
         if (shown) grid_->setColumnWidth(c, c <= colVersion ? kColumnWidths[c] : 32);
     }
     grid_->installEventFilter(this);
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { SortByColumn(c); });
     connect(grid_, &QTableView::doubleClicked, this, [this] { ChooseCurrent(); });
     connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == colLock && ServerKind()) LockColumnClick(index.row());
@@ -335,7 +338,8 @@ bool TDataSentakuBox::F12Enabled() const {
     const TDataListRec* rec = CurrentRec();
     if (!rec || model_->rowCount() == 0 || !GridResponsive()) return false;
     if (rec->DATA_STATUS == 1) return false;
-    if (rec->NETDRIVE == 1 && rec->KYOYULOCK != 1 && autoCheck_->isVisibleTo(this) && !autoCheck_->isChecked())
+    if (rec->NETDRIVE == 1 && rec->KYOYULOCK != 1 && autoCheck_->isVisibleTo(this) &&
+        !autoCheck_->isChecked())
         return false;
     return true;
 }
@@ -368,7 +372,8 @@ void TDataSentakuBox::ChooseCurrent() {
     try {
         result = CheckSentakuFolder(info_, folder, SyoriType());
     } catch (const std::exception&) {
-        result = DM().CheckDataDamage(AppSettings().hostName, folder, false, false) == 1 ? scRefused : scDamaged;
+        result =
+            DM().CheckDataDamage(AppSettings().hostName, folder, false, false) == 1 ? scRefused : scDamaged;
     }
     if (result == scDamaged) {
         RecOfRow(row).DATA_STATUS = 1;

@@ -81,8 +81,8 @@ private:
     TDataSentakuListCtl list_;
     TDataInfomation info_;
     TDataListKensaku kensaku_;
-    TDataKensakuRec caller_;  // the caller's conditions (JYOKENUSE = 1 when set)
-    TDataKensakuRec active_;  // the conditions in use
+    TDataKensakuRec caller_;        // the caller's conditions (JYOKENUSE = 1 when set)
+    TDataKensakuRec active_;        // the conditions in use
     bool callerManualFree_ = false; // "ManualFree=1" of the caller; kept with its conditions
     int sortColumn_ = -1;
     bool descending_ = false;

@@ -57,7 +57,8 @@ QVariant TDataSentakuModel::data(const QModelIndex& index, int role) const {
     const TDataListRec& rec = Rec(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(DataSentakuCellText(rec, column, r.child >= 0, r.parent, r.child, appDataFolder_));
+        return QString::fromStdString(
+            DataSentakuCellText(rec, column, r.child >= 0, r.parent, r.child, appDataFolder_));
     case Qt::DecorationRole:
         if (column == colLock && rec.DATALOCK != 0) return lockedIcon_;
         if (column == colShared && rec.NETDRIVE == 1 && rec.KYOYULOCK != 1) return sharedIcon_;
@@ -76,12 +77,14 @@ QVariant TDataSentakuModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         if (index.row() % 2 == 1 && alternateColor_.isValid()) return QBrush(alternateColor_);
         return {};
-    default: return {};
+    default:
+        return {};
     }
 }
 
 QVariant TDataSentakuModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
     QString caption = QString::fromStdString(DataSentakuHeader(section));
     if (section == sortColumn_) caption += descending_ ? QStringLiteral("▼") : QStringLiteral("▲");
     return caption;

@@ -30,7 +30,9 @@ public:
     }
     // Decides which rows are drawn grey (a data set whose update is forbidden until its database has
     // been brought up to date).
-    void SetUpdateLockCheck(std::function<bool(const TDataListRec&)> check) { updateLockCheck_ = std::move(check); }
+    void SetUpdateLockCheck(std::function<bool(const TDataListRec&)> check) {
+        updateLockCheck_ = std::move(check);
+    }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
