@@ -424,6 +424,9 @@ void TDataSentakuBox::RefreshList() {
     progress.SetInfoLabel(Q("データリストの更新中…"));
     progress.SetAviFile(Q(JoinPath(AppSettings().programFolder, "progress.avi")));
     progress.SetCancelBtnShow(true);
+    // The rows change under the grid while they are read again (children come and go, the server kinds
+    // read the whole list anew): the grid shows nothing until the list is read for it afterwards.
+    model_->Reset(&list_.DataList(), {}, sortColumn_, descending_);
     progress.Show(this);
     try {
         if (ServerKind()) {
