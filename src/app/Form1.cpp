@@ -1029,7 +1029,7 @@ bool TForm1::DataSentaku(int syoriType, bool openDialog) {
             s.userDataFolder.clear();
             break;
         }
-        if (ReceiveSharedData(SysDef().kyoyuAuto != 0) != 1) {
+        if (ReceiveSharedData(SysDef().kyoyuAuto != 0, netDrive, kyoyuLock) != 1) {
             s.userDataFolder = PrevDataFolder;
             continue;
         }
@@ -1133,16 +1133,8 @@ std::vector<std::string> TForm1::DataInfoLines() const {
 // Steps that belong to the other parts of the wizard
 // ---------------------------------------------------------------------------------------------------
 
-int TForm1::ReceiveSharedData(bool automatic) {
-    const TAppSettings& s = AppSettings();
-    if (s.connectionKind != 0) return 1;
-    std::string sharePath;
-    int netDrive = 0, kyoyuLock = 0;
-    if (!DataList().ConvLocalPathToSharePath(s.userDataFolder, sharePath, netDrive, kyoyuLock)) {
-        MessageDlg("共有データパスの変換に失敗しました。データ選択画面を開きます。", TMsgDlgType::Warning,
-                   {TMsgDlgBtn::OK});
-        return 0;
-    }
+int TForm1::ReceiveSharedData(bool automatic, int netDrive, int kyoyuLock) {
+    if (AppSettings().connectionKind != 0) return 1;
     if (netDrive != 1 || kyoyuLock != 0) return 1; // not shared data, or fetched already
     if (!automatic) {
         MessageDlg("このデータは共有取得が行われていません。データ選択画面を開きます。", TMsgDlgType::Warning,

@@ -207,9 +207,10 @@ private:
     void ReleaseDataSet();
 
     // ---- Shared data on a network drive ----
-    // Fetching a shared data set before it is opened: 1 when the data set may be used as it is, 0 when
-    // the user must choose again.
-    int ReceiveSharedData(bool automatic);
+    // Fetching a shared data set before it is opened, given the shared state of the user data folder
+    // (as its share-path conversion told it): 1 when the data set may be used as it is, 0 when the user
+    // must choose again.
+    int ReceiveSharedData(bool automatic, int netDrive, int kyoyuLock);
     // Storing back what was fetched: 1 when nothing needed storing or the store succeeded, 0 otherwise.
     int StoreSharedData();
     // The link settings of the data set: brought from its database into the working file after a

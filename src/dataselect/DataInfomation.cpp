@@ -71,6 +71,18 @@ std::string DataStatusName(int status) {
     return kNames[status];
 }
 
+std::string DataOperatorBoxText(const std::string& title, const std::string& folder,
+                                const TDataInfomationRec& rec, const std::string& message) {
+    const int group = AppSettings().groupId * 10000;
+    const int opNumber = group != 0 ? rec.opCode % group : rec.opCode;
+    return title + "\r【データフォルダ】\r　" + folder + "\r\r【オペレータ】\r　" + std::to_string(opNumber) +
+           "\r\r【オペレータ名】\r　" + rec.opName + "\r\r" + message;
+}
+
+std::string StatusForbidsText(int status) {
+    return "このデータは、" + DataStatusName(status) + "のため処理が行えません。";
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 TSeihinVersionList::TSeihinVersionList(std::string productCode) : productCode_(std::move(productCode)) {
@@ -538,14 +550,7 @@ int TDataInfomation::CheckDataStatus(const std::string& folder, bool reportMissi
         allowedStatus = status == dsFree || status == dsInUse;
     if (status == dsNoData || status == dsDamaged || allowedStatus || !reportStatus) return status;
 
-    const int group = AppSettings().groupId * 10000;
-    const int opNumber = group != 0 ? rec_.opCode % group : rec_.opCode;
-    std::string text = "選択データの状態\r【データフォルダ】\r　" + folder + "\r\r【オペレータ】\r　" +
-                       std::to_string(opNumber) + "\r\r【オペレータ名】\r　" + rec_.opName + "\r\r";
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "このデータは、%sのため処理が行えません。",
-                  DataStatusName(status).c_str());
-    text += buf;
+    std::string text = DataOperatorBoxText("選択データの状態", folder, rec_, StatusForbidsText(status));
     if (status == dsInUse)
         text += "\r前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。";
     MessageDlg(text, TMsgDlgType::Warning, {TMsgDlgBtn::OK});

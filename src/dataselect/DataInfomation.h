@@ -14,10 +14,10 @@ class TDM;
 
 // Data states.
 enum TDataStatus : int {
-    dsNoData = 0,     // the database could not be opened
-    dsFree = 1,       // the normal state
-    dsInUse = 2,      // a program has the data set open
-    dsLocked = 3,     // locked by an operator
+    dsNoData = 0, // the database could not be opened
+    dsFree = 1,   // the normal state
+    dsInUse = 2,  // a program has the data set open
+    dsLocked = 3, // locked by an operator
     dsSaving = 4,
     dsRestoring = 5,
     dsCopying = 6,
@@ -59,6 +59,13 @@ struct TDataInfomationRec {
     uint8_t gassanKbn = 0;
     uint8_t useMyNumber = 0;
 };
+
+// The text of a box about a data set held by an operator: the title line, the folder, the operator's
+// number and name, then `message`.
+std::string DataOperatorBoxText(const std::string& title, const std::string& folder,
+                                const TDataInfomationRec& rec, const std::string& message);
+// "このデータは、<status name>のため処理が行えません。"
+std::string StatusForbidsText(int status);
 
 struct TDataVersionRec {
     int32_t major = 0;
@@ -122,7 +129,8 @@ public:
     void RefreshIniFile(const std::string& folder, const std::string& section);
     // Writes the record's data name (from the database when blank, cut to 40 bytes) and update lock into
     // the folder's data set.
-    void UpdateDataInfomation(const std::string& host, const std::string& folder, const TDataInfomationRec& rec);
+    void UpdateDataInfomation(const std::string& host, const std::string& folder,
+                              const TDataInfomationRec& rec);
     bool IsUseData(const std::string& folder);
     int CheckDataStatus(const std::string& folder, bool reportMissingData, bool reportStatus);
     std::string GetVersionText(int major, int minor) const;

@@ -9,15 +9,13 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 namespace shosei {
 namespace {
 
 bool HasDataFile(const std::string& folder) {
-    const std::string file = JoinPath(folder, TDM::kUserDbFile);
-    return AppSettings().connectionKind == 0 ? FileExists(file) : DM().FExist(file);
+    return DM().FExist(JoinPath(folder, TDM::kUserDbFile));
 }
 
 // The sub-folders of a consolidated parent, in the order the folder lists them (by name).
@@ -74,11 +72,6 @@ void EmptyRow(TDataSentakuListCtl& list, TDataSentakuRec& row) {
     row.ChildCount = 0;
 }
 
-std::string LockDetails(const std::string& folder, int opNumber, const std::string& opName) {
-    return "【データフォルダ】\r　" + folder + "\r\r【オペレータ】\r　" + std::to_string(opNumber) +
-           "\r\r【オペレータ名】\r　" + opName + "\r\r";
-}
-
 } // namespace
 
 void RefreshDataListRow(TDataSentakuListCtl& list, TDataInfomation& info, TDataSentakuRec& row) {
@@ -121,8 +114,6 @@ bool ToggleDataLock(TDataSentakuListCtl& list, TDataInfomation& info, TDataListR
     const std::string folder = SentakuFolderOf(rec);
     info.ReadIniFile(folder);
     const TDataInfomationRec& state = info.Rec();
-    const int group = AppSettings().groupId * 10000;
-    const int opNumber = group != 0 ? state.opCode % group : state.opCode;
     switch (state.status) {
     case dsNoData:
         return false;
@@ -130,24 +121,21 @@ bool ToggleDataLock(TDataSentakuListCtl& list, TDataInfomation& info, TDataListR
     case dsLocked:
         if (rec.DATALOCK != 0) {
             if (state.status == dsLocked && state.opCode != AppSettings().opCode) {
-                MessageDlg("ロックデータの状態\r" + LockDetails(folder, opNumber, state.opName) +
-                               "このデータは、違うオペレータによりロックされているため解除は行えません。",
+                MessageDlg(DataOperatorBoxText(
+                               "ロックデータの状態", folder, state,
+                               "このデータは、違うオペレータによりロックされているため解除は行えません。"),
                            TMsgDlgType::Warning, {TMsgDlgBtn::OK});
                 return false;
             }
             rec.DATALOCK = 0;
         } else {
-            rec.DATALOCK = group != 0 ? AppSettings().opCode % group : AppSettings().opCode;
+            rec.DATALOCK = AppSettings().opNumber;
         }
         return list.UpdateDataListRecord(rec, true);
-    default: {
-        char buf[256];
-        std::snprintf(buf, sizeof buf, "このデータは、%sのため処理が行えません。",
-                      DataStatusName(state.status).c_str());
-        MessageDlg("選択データの状態\r" + LockDetails(folder, opNumber, state.opName) + buf,
+    default:
+        MessageDlg(DataOperatorBoxText("選択データの状態", folder, state, StatusForbidsText(state.status)),
                    TMsgDlgType::Warning, {TMsgDlgBtn::OK});
         return false;
-    }
     }
 }
 

@@ -206,9 +206,8 @@ int CheckSentakuFolder(TDataInfomation& info, const std::string& folder, int syo
     const int status = info.CheckDataStatus(folder, true, true);
     const bool allowed = status == dsFree || (kind != 0 && status == dsInUse);
     if (!allowed) return status == dsDamaged ? scDamaged : scRefused;
-    const std::string dataFile = JoinPath(folder, "qvacc.fdb");
-    if (kind == 0) return FileExists(dataFile) ? scData : scNoData;
-    if (DM().FExist(dataFile)) return scData;
+    if (DM().FExist(JoinPath(folder, TDM::kUserDbFile))) return scData;
+    if (kind == 0) return scNoData;
     MessageDlg(kNoDataFile, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     return scRefused;
 }

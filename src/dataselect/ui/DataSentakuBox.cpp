@@ -80,8 +80,7 @@ QString SearchCharacter(const QKeyEvent* event) {
     const QString text = event->text();
     if (text.size() == 1) {
         const QChar c = text.at(0);
-        if (c.unicode() > 0x20 && c.unicode() < 0x7F && c.isPunct()) return text;
-        if (c.unicode() > 0x20 && c.unicode() < 0x7F && c.isSymbol()) return text;
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F && (c.isPunct() || c.isSymbol())) return text;
     }
     return {};
 }
@@ -146,12 +145,10 @@ void TDataSentakuBox::Build() {
     tools->addStretch(1);
     layout->addLayout(tools);
     // The details, the search conditions and the shared data are not part of this program yet.
-    for (QWidget* w : {static_cast<QWidget*>(searchButton_), static_cast<QWidget*>(searchClearButton_),
-                       static_cast<QWidget*>(infoButton_), static_cast<QWidget*>(sharedGetButton_),
-                       static_cast<QWidget*>(sharedPutButton_), static_cast<QWidget*>(autoCheck_)})
+    for (QWidget* w : std::initializer_list<QWidget*>{searchButton_, searchClearButton_, infoButton_,
+                                                      sharedGetButton_, sharedPutButton_, autoCheck_})
         w->setEnabled(false);
-    for (QWidget* w : {static_cast<QWidget*>(sharedGetButton_), static_cast<QWidget*>(sharedPutButton_),
-                       static_cast<QWidget*>(autoCheck_)})
+    for (QWidget* w : std::initializer_list<QWidget*>{sharedGetButton_, sharedPutButton_, autoCheck_})
         w->setVisible(!server);
     connect(refreshButton_, &QPushButton::clicked, this, [this] { RefreshList(); });
 
@@ -302,12 +299,6 @@ void TDataSentakuBox::SelectRow(int row) {
     grid_->selectRow(row);
 }
 
-TDataListRec& TDataSentakuBox::RecOfRow(int row) {
-    const TDataSentakuRow& r = model_->Row(row);
-    TDataSentakuRec& parent = list_.DataList()[static_cast<size_t>(r.parent)];
-    return r.child < 0 ? parent.Rec : parent.Children[static_cast<size_t>(r.child)];
-}
-
 const TDataListRec* TDataSentakuBox::CurrentRec() const {
     const QModelIndex current = grid_->currentIndex();
     if (!current.isValid() || current.row() >= model_->rowCount()) return nullptr;
@@ -376,7 +367,7 @@ void TDataSentakuBox::ChooseCurrent() {
             DM().CheckDataDamage(AppSettings().hostName, folder, false, false) == 1 ? scRefused : scDamaged;
     }
     if (result == scDamaged) {
-        RecOfRow(row).DATA_STATUS = 1;
+        model_->Rec(row).DATA_STATUS = 1;
         model_->RowChanged(row);
         UpdateKeys();
     }
@@ -458,7 +449,7 @@ void TDataSentakuBox::RefreshList() {
 
 void TDataSentakuBox::LockColumnClick(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
-    if (ToggleDataLock(list_, info_, RecOfRow(row))) model_->RowChanged(row);
+    if (ToggleDataLock(list_, info_, model_->Rec(row))) model_->RowChanged(row);
 }
 
 void TDataSentakuBox::showEvent(QShowEvent* event) {

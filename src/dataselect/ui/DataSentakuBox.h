@@ -69,8 +69,6 @@ private:
     void Build();
     void ReadListing();
     void SelectRow(int row);
-    // The listing's record shown in a grid row.
-    TDataListRec& RecOfRow(int row);
     void UpdateKeys();
     bool F12Enabled() const;
     bool GridResponsive() const;

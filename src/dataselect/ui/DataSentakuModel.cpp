@@ -6,7 +6,7 @@ namespace shosei {
 
 TDataSentakuModel::TDataSentakuModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TDataSentakuModel::Reset(const std::vector<TDataSentakuRec>* list, std::vector<TDataSentakuRow> rows,
+void TDataSentakuModel::Reset(std::vector<TDataSentakuRec>* list, std::vector<TDataSentakuRow> rows,
                               int sortColumn, bool descending) {
     beginResetModel();
     list_ = list;
@@ -25,16 +25,10 @@ int TDataSentakuModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kDataSentakuColCount;
 }
 
-const TDataListRec& TDataSentakuModel::Rec(int row) const {
+TDataListRec& TDataSentakuModel::Rec(int row) const {
     const TDataSentakuRow& r = Row(row);
-    const TDataSentakuRec& parent = (*list_)[static_cast<size_t>(r.parent)];
+    TDataSentakuRec& parent = (*list_)[static_cast<size_t>(r.parent)];
     return r.child < 0 ? parent.Rec : parent.Children[static_cast<size_t>(r.child)];
-}
-
-int TDataSentakuModel::RowOf(const TDataListRec& rec) const {
-    for (int row = 0; row < rowCount(); ++row)
-        if (&Rec(row) == &rec) return row;
-    return -1;
 }
 
 void TDataSentakuModel::RowChanged(int row) {
@@ -70,9 +64,7 @@ QVariant TDataSentakuModel::data(const QModelIndex& index, int role) const {
         return QVariant(Qt::AlignHCenter | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (rec.DATA_STATUS == 1) return QBrush(Qt::red);
-        if (updateLockCheck_ && !DataSentakuCellText(rec, colVersionNumbers, false, 0, 0, {}).empty() &&
-            updateLockCheck_(rec))
-            return QBrush(Qt::gray);
+        if (updateLockCheck_ && rec.VER_MAJOR != 0 && updateLockCheck_(rec)) return QBrush(Qt::gray);
         return {};
     case Qt::BackgroundRole:
         if (index.row() % 2 == 1 && alternateColor_.isValid()) return QBrush(alternateColor_);

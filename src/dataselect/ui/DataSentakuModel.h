@@ -20,7 +20,7 @@ public:
 
     // Shows `rows` of `list` (which must outlive the next Reset); `sortColumn` (-1 none) gets the
     // ▲ or ▼ mark.
-    void Reset(const std::vector<TDataSentakuRec>* list, std::vector<TDataSentakuRow> rows, int sortColumn,
+    void Reset(std::vector<TDataSentakuRec>* list, std::vector<TDataSentakuRow> rows, int sortColumn,
                bool descending);
     void SetAppDataFolder(const std::string& folder) { appDataFolder_ = folder; }
     void SetAlternateColor(const QColor& color) { alternateColor_ = color; }
@@ -40,16 +40,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const TDataSentakuRow& Row(int row) const { return rows_[static_cast<size_t>(row)]; }
-    const TDataListRec& Rec(int row) const;
-    // The shown row of a listing row; -1 when it is not shown.
-    int RowOf(const TDataListRec& rec) const;
+    // The listing's record of a shown row; a caller that changes it calls RowChanged.
+    TDataListRec& Rec(int row) const;
     // Redraws one row after its record changed.
     void RowChanged(int row);
     // The codes of the shown rows, for the search by code.
     std::vector<std::string> Codes() const;
 
 private:
-    const std::vector<TDataSentakuRec>* list_ = nullptr;
+    std::vector<TDataSentakuRec>* list_ = nullptr;
     std::vector<TDataSentakuRow> rows_;
     int sortColumn_ = -1;
     bool descending_ = false;
