@@ -510,6 +510,7 @@ CREATE INDEX IX_KESSAN_CHUKIHYO_RENDO ON KESSAN_CHUKIHYO_RENDO (FRENDO_ID, FROW_
 -- row, the end of the transaction removes whatever a run that was not read
 -- to the end left behind.
 --   MSTREC    statement item of the account (NULL: account not in use)
+--   KARIKATA  1 when the account is debit natured (side codes 1 and 4)
 --   ZANKBN 0  journal: KARI_* debit, KASI_* credit, *_KIN without tax, *_ZEI tax
 --   ZANKBN 1  previous year, 2 before the data begins: ZANKIN net movement
 --   ZANKBN 3  opening balances of the account (KAISIZAN, KISHU0, KISHU1)
@@ -521,6 +522,7 @@ CREATE GLOBAL TEMPORARY TABLE SISAN_WORK (
   RUNNO            BIGINT NOT NULL,
   KCODE            VARCHAR(10) NOT NULL,
   MSTREC           INTEGER,
+  KARIKATA         SMALLINT DEFAULT 0 NOT NULL,
   ZANKBN           SMALLINT NOT NULL,
   KIKAN            SMALLINT NOT NULL,
   ZEIKBN           SMALLINT DEFAULT 0 NOT NULL,
@@ -698,7 +700,7 @@ END^
 --                    the item gathers several accounts or has its own name
 --   KNAME     own name of the item, else the name of its (first) account
 --   BSPL      B for display codes below 4000, else P
---   TAISHAKU  side code of the (first) account
+--   TAISHAKU  side code of the item (below)
 --   HOJCNT    number of sub-accounts of the accounts
 --   MSTREC    the item record (EXTERKS.REC), SUBREC its position in the group
 --   KAISIZAN  opening balance at the first day of input
@@ -709,6 +711,17 @@ END^
 --                   ZANM00 its period 16
 --   ZANP01..ZANP16  net movements of the periods before the data begins
 --   HCODE, HNAME    empty (no sub-account rows in this layout)
+-- An item may gather accounts of both natures: a building with its
+-- accumulated depreciation, sales with their returns. The item then has one
+-- nature of its own, and the balances of its accounts of the other nature
+-- (KAISIZAN, KISHU0, KISHU1, ZANM, ZANP) are turned to it before they are
+-- added; debits and credits need no turning. The item's nature is that of the
+-- accounts counted positively in their total (side codes 1 and 3), or, when
+-- it has none, that of its deductions (2 and 4). When both natures remain,
+-- the balance-sheet section decides (assets debit, liabilities and net assets
+-- credit); in the profit and loss the nature of more of those accounts does,
+-- the debit nature on a tie. The item is counted positively when any of its
+-- accounts is. The account codes play no part in this.
 CREATE PROCEDURE SP_SISANHYO_SYUKEI (
   SCODE VARCHAR(10),
   BCODE VARCHAR(10),
@@ -808,6 +821,13 @@ AS
   DECLARE V_KNAME1 VARCHAR(40);
   DECLARE V_KAMOKUCNT INTEGER;
   DECLARE V_FIRSTKCODE VARCHAR(10);
+  DECLARE V_SIDE1 INTEGER;
+  DECLARE V_SIDE2 INTEGER;
+  DECLARE V_SIDE3 INTEGER;
+  DECLARE V_SIDE4 INTEGER;
+  DECLARE V_DEBITS INTEGER;
+  DECLARE V_CREDITS INTEGER;
+  DECLARE V_KARIKATA SMALLINT;
 BEGIN
   V_SCODE = TRIM(COALESCE(SCODE, ''));
   V_BCODE = TRIM(COALESCE(BCODE, ''));
@@ -885,13 +905,17 @@ BEGIN
 -- Each account group learns its statement item once.
   UPDATE SISAN_WORK W
      SET W.MSTREC = (SELECT K.EXT1_KS FROM KAMOKUMST K
-                      WHERE K.KCODE = W.KCODE AND K.USE <> 0)
+                      WHERE K.KCODE = W.KCODE AND K.USE <> 0),
+         W.KARIKATA = (SELECT IIF(K.TAISHAKU IN (1, 4), 1, 0) FROM KAMOKUMST K
+                        WHERE K.KCODE = W.KCODE)
    WHERE W.RUNNO = :V_RUNNO;
 
   HCODE = '';
   HNAME = '';
   FOR SELECT E.REC, E.SUBREC, E.KGROUP, E.GROUPM2, E.GROUPM3, E.GROUPR1,
-             E.GROUPR2, E.KNAME1, COUNT(K.KCODE), MIN(K.KCODE)
+             E.GROUPR2, E.KNAME1, COUNT(K.KCODE), MIN(K.KCODE),
+             SUM(IIF(K.TAISHAKU = 1, 1, 0)), SUM(IIF(K.TAISHAKU = 2, 1, 0)),
+             SUM(IIF(K.TAISHAKU = 3, 1, 0)), SUM(IIF(K.TAISHAKU = 4, 1, 0))
         FROM EXTERKS E
         JOIN KAMOKUMST K ON K.EXT1_KS = E.REC
        WHERE K.USE <> 0
@@ -899,13 +923,48 @@ BEGIN
                 E.GROUPR2, E.KNAME1
        ORDER BY E.KGROUP, E.SUBREC
         INTO :MSTREC, :SUBREC, :GROUPM1, :GROUPM2, :GROUPM3, :GROUPR1,
-             :GROUPR2, :V_KNAME1, :V_KAMOKUCNT, :V_FIRSTKCODE
+             :GROUPR2, :V_KNAME1, :V_KAMOKUCNT, :V_FIRSTKCODE,
+             :V_SIDE1, :V_SIDE2, :V_SIDE3, :V_SIDE4
   DO
   BEGIN
-    SELECT K.KCODE, K.USERCODE, K.KNAME, K.TAISHAKU
+    SELECT K.KCODE, K.USERCODE, K.KNAME
       FROM KAMOKUMST K
      WHERE K.KCODE = :V_FIRSTKCODE
-      INTO :KCODE, :USERCODE, :KNAME, :TAISHAKU;
+      INTO :KCODE, :USERCODE, :KNAME;
+
+-- The item's nature, from the accounts counted positively, else from the
+-- deductions.
+    IF (V_SIDE1 + V_SIDE3 > 0) THEN
+    BEGIN
+      V_DEBITS = V_SIDE1;
+      V_CREDITS = V_SIDE3;
+    END
+    ELSE
+    BEGIN
+      V_DEBITS = V_SIDE4;
+      V_CREDITS = V_SIDE2;
+    END
+    IF (V_CREDITS = 0) THEN
+      V_KARIKATA = 1;
+    ELSE IF (V_DEBITS = 0) THEN
+      V_KARIKATA = 0;
+    ELSE IF (GROUPM1 < '2000') THEN
+      V_KARIKATA = 1;
+    ELSE IF (GROUPM1 < '4000') THEN
+      V_KARIKATA = 0;
+    ELSE
+      V_KARIKATA = IIF(V_DEBITS >= V_CREDITS, 1, 0);
+    IF (V_SIDE1 + V_SIDE3 > 0) THEN
+      TAISHAKU = IIF(V_KARIKATA = 1, 1, 3);
+    ELSE
+      TAISHAKU = IIF(V_KARIKATA = 1, 4, 2);
+
+-- Balances of the accounts of the other nature turned to the item's.
+    UPDATE SISAN_WORK W
+       SET W.KAISIZAN = -W.KAISIZAN, W.KISHU0 = -W.KISHU0,
+           W.KISHU1 = -W.KISHU1, W.ZANKIN = -W.ZANKIN
+     WHERE W.RUNNO = :V_RUNNO AND W.MSTREC = :MSTREC
+       AND W.KARIKATA <> :V_KARIKATA;
 
 -- An own name counts when it holds more than half-width and full-width
 -- spaces (the full-width space is Shift_JIS 8140).

@@ -724,6 +724,87 @@ SELECT 'journal count differs from the journal: ' || F.SCODE
                           WHERE S.SCODE = F.SCODE AND S.TAISHAKU = 1 AND S.DELFLG = 0);
 
 -- ----------------------------------------------------------------------------
+-- Items gathering accounts of both natures
+-- ----------------------------------------------------------------------------
+-- Each item takes one nature and turns the balances of its accounts of the
+-- other nature to it (opening, fiscal and previous-year openings, kept
+-- movements); the account codes play no part in it.
+--   13 building 1000 (side 1) with accumulated depreciation 300 (side 2, the
+--      smaller code): debit natured, 700; fiscal opening 900 - 250; previous
+--      year 800 - 200; before the data 20 - 50 in period 3; previous year
+--      +30 in period 1, -100 in period 16
+--   14 sales (side 3) with returns (side 4, the smaller code): credit
+--      natured, before the data 500 - 40 in period 1, previous year
+--      300 - 10 in period 2
+--   15 machinery 400 (side 1, the smaller code) with its depreciation 100
+--      (side 2): debit natured as item 13, 300
+--   16 a liability item with tax received 100 (side 3) and tax paid 30 (side
+--      1, the smaller code): both counted positively, the liabilities section
+--      makes it credit natured, 70
+INSERT INTO EXTERKS (REC, KGROUP, SUBREC, KNAME1) VALUES (13, '1400', 1, 'Building');
+INSERT INTO EXTERKS (REC, KGROUP, SUBREC, KNAME1) VALUES (14, '4100', 2, 'Net sales');
+INSERT INTO EXTERKS (REC, KGROUP, SUBREC, KNAME1) VALUES (15, '1400', 2, '');
+INSERT INTO EXTERKS (REC, KGROUP, SUBREC, KNAME1) VALUES (16, '2100', 2, 'Tax net');
+INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME, EXT1_KS, USE, TAISHAKU) VALUES ('K140', '140', 'Depreciation B', 13, 1, 2);
+INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME, EXT1_KS, USE, TAISHAKU) VALUES ('K141', '141', 'Building', 13, 1, 1);
+INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME, EXT1_KS, USE, TAISHAKU) VALUES ('K410', '410', 'Returns', 14, 1, 4);
+INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME, EXT1_KS, USE, TAISHAKU) VALUES ('K412', '412', 'Sales B', 14, 1, 3);
+INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME, EXT1_KS, USE, TAISHAKU) VALUES ('K142', '142', 'Machinery', 15, 1, 1);
+INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME, EXT1_KS, USE, TAISHAKU) VALUES ('K143', '143', 'Depreciation M', 15, 1, 2);
+INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME, EXT1_KS, USE, TAISHAKU) VALUES ('K216', '216', 'Tax paid B', 16, 1, 1);
+INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME, EXT1_KS, USE, TAISHAKU) VALUES ('K217', '217', 'Tax received B', 16, 1, 3);
+INSERT INTO KAMOKUZAN (KCODE, KAISIZAN, KISHU0, KISHU1) VALUES ('K140', 300, 250, 200);
+INSERT INTO KAMOKUZAN (KCODE, KAISIZAN, KISHU0, KISHU1) VALUES ('K141', 1000, 900, 800);
+INSERT INTO KAMOKUZAN (KCODE, KAISIZAN) VALUES ('K142', 400);
+INSERT INTO KAMOKUZAN (KCODE, KAISIZAN) VALUES ('K143', 100);
+INSERT INTO KAMOKUZAN (KCODE, KAISIZAN) VALUES ('K216', 30);
+INSERT INTO KAMOKUZAN (KCODE, KAISIZAN) VALUES ('K217', 100);
+INSERT INTO KAKOZAN (KCODE, ZANKBN, KIKAN, ZEIKOMI, ZEINUKI) VALUES ('K140', 1, 16, 100, 100);
+INSERT INTO KAKOZAN (KCODE, ZANKBN, KIKAN, ZEIKOMI, ZEINUKI) VALUES ('K141', 1, 1, 30, 30);
+INSERT INTO KAKOZAN (KCODE, ZANKBN, KIKAN, ZEIKOMI, ZEINUKI) VALUES ('K140', 2, 3, 50, 50);
+INSERT INTO KAKOZAN (KCODE, ZANKBN, KIKAN, ZEIKOMI, ZEINUKI) VALUES ('K141', 2, 3, 20, 20);
+INSERT INTO KAKOZAN (KCODE, ZANKBN, KIKAN, ZEIKOMI, ZEINUKI) VALUES ('K410', 2, 1, 44, 40);
+INSERT INTO KAKOZAN (KCODE, ZANKBN, KIKAN, ZEIKOMI, ZEINUKI) VALUES ('K412', 2, 1, 550, 500);
+INSERT INTO KAKOZAN (KCODE, ZANKBN, KIKAN, ZEIKOMI, ZEINUKI) VALUES ('K410', 1, 2, 11, 10);
+INSERT INTO KAKOZAN (KCODE, ZANKBN, KIKAN, ZEIKOMI, ZEINUKI) VALUES ('K412', 1, 2, 330, 300);
+
+CREATE TABLE CHECK_NATURE (
+  MSTREC    INTEGER NOT NULL,
+  TAISHAKU  SMALLINT,
+  KAISIZAN  NUMERIC(18,4),
+  KISHU0    NUMERIC(18,4),
+  KISHU1    NUMERIC(18,4),
+  ZANP01    NUMERIC(18,4),
+  ZANP03    NUMERIC(18,4),
+  ZANM00    NUMERIC(18,4),
+  ZANM14    NUMERIC(18,4),
+  ZANM15    NUMERIC(18,4)
+);
+COMMIT;
+INSERT INTO CHECK_NATURE VALUES (13, 1, 700, 650, 600, 0, -30, -100, 0, 30);
+INSERT INTO CHECK_NATURE VALUES (14, 3, 0, 0, 0, 460, 0, 0, 290, 0);
+INSERT INTO CHECK_NATURE VALUES (15, 1, 300, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO CHECK_NATURE VALUES (16, 3, 70, 0, 0, 0, 0, 0, 0, 0);
+
+-- Tax excluded with the previous year.
+INSERT INTO CHECK_FAIL (MSG)
+SELECT 'both natures item ' || E.MSTREC || ' got '
+       || COALESCE(R.TAISHAKU || ' ' || R.KAISIZAN || ' ' || R.KISHU0 || ' ' || R.KISHU1 || ' '
+                   || R.ZANP01 || ' ' || R.ZANP03 || ' ' || R.ZANM00 || ' ' || R.ZANM14 || ' '
+                   || R.ZANM15, 'no row')
+  FROM CHECK_NATURE E
+  LEFT JOIN SP_SISANHYO_KESSAN (1, 1) R ON R.MSTREC = E.MSTREC
+ WHERE R.TAISHAKU IS DISTINCT FROM E.TAISHAKU
+    OR R.KAISIZAN IS DISTINCT FROM E.KAISIZAN
+    OR R.KISHU0 IS DISTINCT FROM E.KISHU0
+    OR R.KISHU1 IS DISTINCT FROM E.KISHU1
+    OR R.ZANP01 IS DISTINCT FROM E.ZANP01
+    OR R.ZANP03 IS DISTINCT FROM E.ZANP03
+    OR R.ZANM00 IS DISTINCT FROM E.ZANM00
+    OR R.ZANM14 IS DISTINCT FROM E.ZANM14
+    OR R.ZANM15 IS DISTINCT FROM E.ZANM15;
+
+-- ----------------------------------------------------------------------------
 -- Result
 -- ----------------------------------------------------------------------------
 SELECT 'FAIL: ' || MSG AS FAILURE FROM CHECK_FAIL ORDER BY FAILNO;
