@@ -45,6 +45,13 @@ constexpr TTotalRange kTotalRanges[] = {
     {"7300", "8180"}, {"8180", "8280"}, {"8280", "8290"}, {"8290", "8400"},
 };
 
+// Items grouped between the totals "3330" and "3380" (retained earnings carried forward "3340" and the
+// items beside it, such as "3360" or "3370") lie in no total range: the balancing of the retained
+// earnings counts them into "3330", once.
+bool RetainedEarningsItem(const std::string& code) {
+    return "3330" < code && code < "3380";
+}
+
 // The totals whose start a mid-year start rebuilds from the fiscal openings, in code order.
 constexpr const char* kFiscalOpeningTotals[] = {"1900", "2800", "3180", "3210", "3270", "3280", "3310",
                                                 "3330", "3480", "3580", "3680", "3800", "3900"};
@@ -271,15 +278,16 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
     }
 
     // The retained earnings carried forward: the last item grouped exactly under "3340" balances the
-    // statement. Other "3340" items keep their own balances; they are counted in the balancing below, so
-    // that together with the balancing row they make up the retained earnings once.
+    // statement. The other items grouped between "3330" and "3380" keep their own balances; they are
+    // counted in the balancing below, so that together with the balancing row they make up the retained
+    // earnings once.
     int kuriRow = kNoRow;
     for (int i = kGeneralFirstAccountRow; i <= lastRow; ++i)
         if (rows[static_cast<size_t>(i)].GROUPM2 == "3340") kuriRow = i;
     TFigures otherKuri{};
     for (int i = kGeneralFirstAccountRow; i <= lastRow; ++i) {
         const TBALANCE& row = rows[static_cast<size_t>(i)];
-        if (i == kuriRow || row.GROUPM2 != "3340") continue;
+        if (i == kuriRow || !RetainedEarningsItem(row.GROUPM2)) continue;
         const int sign = MemberSign(row.TAISHAKU);
         otherKuri.debit += row.debitSum;
         otherKuri.credit += row.creditSum;
@@ -388,9 +396,9 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
             const std::string& code = row.GROUPM2;
             if (!("1000" < code && code < "3800")) continue;
             row.start = row.KISHU0;
-            // The retained earnings carried forward take part in no total here either: they are
-            // balanced below, as in the range.
-            if (code == "3340") continue;
+            // The retained earnings carried forward and the items beside them take part in no total
+            // here either: they are balanced below, as in the range.
+            if (RetainedEarningsItem(code)) continue;
             std::string lower = "1000";
             for (const char* upper : kFiscalOpeningTotals) {
                 if (lower < code && code < upper) {
@@ -426,7 +434,7 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
             Currency otherKuriStart;
             for (int i = kGeneralFirstAccountRow; i <= lastRow; ++i) {
                 const TBALANCE& row = rows[static_cast<size_t>(i)];
-                if (i == kuriRow || row.GROUPM2 != "3340") continue;
+                if (i == kuriRow || !RetainedEarningsItem(row.GROUPM2)) continue;
                 const int sign = MemberSign(row.TAISHAKU);
                 if (sign > 0) otherKuriStart += row.start;
                 if (sign < 0) otherKuriStart -= row.start;
