@@ -134,9 +134,12 @@ void THojinZeiDataMake::AddNetAssetsRow(const TStatementRow& row, int counter, T
     }
     column->sourceAccount = entry->PrintName;
     column->formAccount = formAccount;
-    AddTo(column->opening, row.start);
+    // A deduction (treasury stock, side codes 2 and 4) enters with the sign it has on the balance sheet,
+    // so that the columns add up to the shareholders' equity.
+    const bool deduction = row.taishaku == 2 || row.taishaku == 4;
+    AddTo(column->opening, deduction ? -row.start : row.start);
     AddChanges(*column, entry->SubRec, row, set, netIncomeColumns_);
-    AddTo(column->closing, row.closing);
+    AddTo(column->closing, deduction ? -row.closing : row.closing);
     if (column->changes.empty())
         column->totalChange = (AmountOf(column->closing) - AmountOf(column->opening)).ToYenText();
     if (!column->opening.empty() || !column->totalChange.empty() || !column->closing.empty()) column->hasValues = true;
