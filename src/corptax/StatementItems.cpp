@@ -88,8 +88,29 @@ private:
 
 enum class TRange { BalanceSheet, ProfitAndLoss };
 
+// Medical layout: a section that lists items directly shows the sum of what it lists (its items and the
+// sections one level below it), so that its amount never differs from its contents. The layout's own
+// totals don't always match its listing: 材料費合計 (6180) heads the list of every operating expense.
+// Sections above `firstLevel` (the balance sheet's part headings, which carry no amount) stay as they are.
+// Deeper sections are summed first, so a section that holds both items and sections adds finished sums.
+void SumListedIntoSections(THojinZeiItemList& list, int firstLevel) {
+    for (size_t i = list.size(); i-- > 0;) {
+        THojinZeiItemValue& section = list[i];
+        if (section.IsItem || section.Level < firstLevel) continue;
+        Currency sum;
+        bool listsItems = false;
+        for (size_t j = i + 1; j < list.size() && list[j].Level > section.Level; ++j) {
+            if (list[j].Level != section.Level + 1) continue;
+            if (!list[j].AmountText.empty()) sum += Currency::Parse(list[j].AmountText);
+            listsItems = listsItems || list[j].IsItem;
+        }
+        if (listsItems) section.AmountText = sum.ToYenText();
+    }
+}
+
 // The common pass: walks the rows of the statement's range in order, refuses a printable amount
-// without a print name, and lets the table add the entries.
+// without a print name, and lets the table add the entries; in the medical layout the sections then show
+// the sum of what they list.
 THojinZeiItemList Pass(std::vector<TStatementRow*>& rows, Layout layout, TRange range,
                        const std::function<void(TWorkList&, TStatementRow&, int)>& table) {
     TWorkList work(layout);
@@ -103,7 +124,9 @@ THojinZeiItemList Pass(std::vector<TStatementRow*>& rows, Layout layout, TRange 
         if (code < 0) continue;
         table(work, *row, code);
     }
-    return work.Sorted();
+    THojinZeiItemList list = work.Sorted();
+    if (layout == Layout::Medical) SumListedIntoSections(list, range == TRange::BalanceSheet ? 1 : 0);
+    return list;
 }
 
 TStatementRow* FindTotal(std::vector<TStatementRow*>& rows, const char* code) {
