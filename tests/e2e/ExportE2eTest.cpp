@@ -302,6 +302,15 @@ TEST(ExportE2eTest, DataBegunMidYear) {
     ExpectSameFile("mid-year.xml", e.file);
 }
 
+// A chart as companies keep it: the building shown net of its accumulated depreciation and sales net of
+// their returns, each in one item (the deduction account with the smaller code), reserves beside the
+// retained earnings at 3360 and 3370, and treasury stock in the statement of changes.
+TEST(ExportE2eTest, RealChartWithContraAccountsReservesAndTreasuryStock) {
+    const TExport e = Export("real-chart", "real-chart.ini", "real-chart.xml");
+    ASSERT_EQ(e.run.code, 0) << e.run.err;
+    ExpectSameFile("real-chart.xml", e.file);
+}
+
 TEST(ExportE2eTest, MedicalCorporationWithProfit) {
     const TExport e = Export("medical-profit", "", "medical-profit.xml");
     ASSERT_EQ(e.run.code, 0) << e.run.err;
