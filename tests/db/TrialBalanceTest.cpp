@@ -284,6 +284,53 @@ protected:
         ASSERT_TRUE(DM().fnGetAccInfo());
     }
 
+    // The same company with data that begins in July (month 4): the first four periods are kept as
+    // movements, the openings are those of July, the fiscal openings those of the year.
+    void MakeMidYearData() {
+        InsertGeneralCompany(kDataTypeHoujin, 4);
+        JournalFromJuly();
+        // Periods 1 to 4 with tax: sale 110,000, purchase 55,000, salaries 30,000 from the deposits, and the
+        // suspense entry of 1,234 against the compound-entry account.
+        struct Kept {
+            const char* kcode;
+            int period;
+            const char* amount;
+        } kept[] = {{"K121", 1, "110000"}, {"K411", 1, "110000"}, {"K521", 2, "55000"},
+                    {"K211", 2, "55000"},  {"K099", 3, "1234"},   {"K999", 3, "1234"},
+                    {"K611", 4, "30000"},  {"K112", 4, "-30000"}};
+        for (const Kept& k : kept)
+            Exec({std::string("INSERT INTO KAKOZAN (KCODE, ZANKBN, KIKAN, ZEIKOMI, ZEINUKI) VALUES ('") +
+                  k.kcode + "', 2, " + std::to_string(k.period) + ", " + k.amount + ", " + k.amount + ")"});
+        // KISHU0 is the fiscal opening (the KAISIZAN of the whole-year set); KAISIZAN moves by the kept
+        // periods.
+        Exec({"UPDATE KAMOKUZAN SET KISHU0=KAISIZAN",
+              "UPDATE KAMOKUZAN SET KAISIZAN=KAISIZAN+110000 WHERE KCODE IN ('K121', 'K411')",
+              "UPDATE KAMOKUZAN SET KAISIZAN=KAISIZAN+55000 WHERE KCODE IN ('K521', 'K211')",
+              "UPDATE KAMOKUZAN SET KAISIZAN=KAISIZAN+1234 WHERE KCODE IN ('K099', 'K999')",
+              "UPDATE KAMOKUZAN SET KAISIZAN=KAISIZAN+30000 WHERE KCODE='K611'",
+              "UPDATE KAMOKUZAN SET KAISIZAN=KAISIZAN-30000 WHERE KCODE='K112'"});
+        ASSERT_TRUE(DM().fnGetAccInfo());
+        ASSERT_EQ(AccInfo().kaisiNo, 4);
+    }
+
+    // The reserve 別途積立金 (30,000 throughout) moved beside the retained earnings carried forward keeps its
+    // balance; "3330" holds the retained earnings in all once, the balancing row the rest.
+    void ExpectRetainedEarningsCountedOnce(const char* retainedStart, const char* retainedClosing) {
+        const TBALANCE& reserve = Item("別途積立金");
+        EXPECT_EQ(reserve.GROUPM2, "3360");
+        EXPECT_EQ(reserve.start, Yen("30000"));
+        EXPECT_EQ(reserve.closing, Yen("30000"));
+        const TBALANCE& kuri = Item("繰越利益剰余金");
+        EXPECT_EQ(kuri.start + reserve.start, Yen(retainedStart));
+        EXPECT_EQ(kuri.closing + reserve.closing, Yen(retainedClosing));
+        EXPECT_EQ(Total("3330").start, Yen(retainedStart));
+        EXPECT_EQ(Total("3330").closing, Yen(retainedClosing));
+        EXPECT_EQ(Total("3380").start, Total("3310").start + Total("3330").start);
+        EXPECT_EQ(Total("3380").closing, Total("3310").closing + Total("3330").closing);
+        EXPECT_EQ(Total("2800").start + Total("3800").start, Total("1900").start);
+        EXPECT_EQ(Total("2800").closing + Total("3800").closing, Total("1900").closing);
+    }
+
     // --- the engine ---
 
     std::optional<int> Load(int tax, int jigyouMask = 0) {
@@ -783,28 +830,7 @@ TEST_F(TrialBalanceTest, NotesOffsetMovesDiscountedAndEndorsedNotes) {
 // first day of the fiscal year (KISHU0) and at the first day of the data (KAISIZAN). With tax, the year's
 // figures are those of the whole-year data set.
 TEST_F(TrialBalanceTest, DataBegunMidYearStartsAtTheFiscalOpening) {
-    InsertGeneralCompany(kDataTypeHoujin, 4);
-    JournalFromJuly();
-    // Periods 1 to 4 with tax: sale 110,000, purchase 55,000, salaries 30,000 from the deposits, and the
-    // suspense entry of 1,234 against the compound-entry account.
-    struct Kept {
-        const char* kcode;
-        int period;
-        const char* amount;
-    } kept[] = {{"K121", 1, "110000"}, {"K411", 1, "110000"}, {"K521", 2, "55000"}, {"K211", 2, "55000"},
-                {"K099", 3, "1234"},   {"K999", 3, "1234"},   {"K611", 4, "30000"}, {"K112", 4, "-30000"}};
-    for (const Kept& k : kept)
-        Exec({std::string("INSERT INTO KAKOZAN (KCODE, ZANKBN, KIKAN, ZEIKOMI, ZEINUKI) VALUES ('") +
-              k.kcode + "', 2, " + std::to_string(k.period) + ", " + k.amount + ", " + k.amount + ")"});
-    // KISHU0 is the fiscal opening (the KAISIZAN of the whole-year set); KAISIZAN moves by the kept periods.
-    Exec({"UPDATE KAMOKUZAN SET KISHU0=KAISIZAN",
-          "UPDATE KAMOKUZAN SET KAISIZAN=KAISIZAN+110000 WHERE KCODE IN ('K121', 'K411')",
-          "UPDATE KAMOKUZAN SET KAISIZAN=KAISIZAN+55000 WHERE KCODE IN ('K521', 'K211')",
-          "UPDATE KAMOKUZAN SET KAISIZAN=KAISIZAN+1234 WHERE KCODE IN ('K099', 'K999')",
-          "UPDATE KAMOKUZAN SET KAISIZAN=KAISIZAN+30000 WHERE KCODE='K611'",
-          "UPDATE KAMOKUZAN SET KAISIZAN=KAISIZAN-30000 WHERE KCODE='K112'"});
-    ASSERT_TRUE(DM().fnGetAccInfo());
-    ASSERT_EQ(AccInfo().kaisiNo, 4);
+    MakeMidYearData();
     LoadAndCalc(0);
 
     // The periods before the data run from the fiscal opening.
@@ -838,6 +864,58 @@ TEST_F(TrialBalanceTest, DataBegunMidYearStartsAtTheFiscalOpening) {
     EXPECT_EQ(Total("3800").closing + Total("2800").closing, Total("1900").closing);
     // The year's change of the retained earnings: net income less the dividend.
     EXPECT_EQ(Total("8400").creditSum, Yen("198200.0001"));
+}
+
+// An item that gathers accounts of both natures takes the nature of the accounts counted positively, and
+// the balances of its other accounts are turned to it, whichever account has the smaller code. The
+// building 1,000,000 with its accumulated depreciation 300,000 (the smaller code) and 100,000 of
+// depreciation is 600,000; sales 300,000 with returns of 20,000 (the smaller code) are 280,000. Without
+// tax: net income 183,500.0001 - 100,000 - 20,000 = 63,500.0001; assets 2,515,500.0001 - 300,000 -
+// 100,000 - 20,000 = 2,095,500.0001; the retained earnings balance from 477,000 - 300,000 = 177,000 at
+// the start to 650,500.0001 - 420,000 = 230,500.0001 at the end (net income less the dividend).
+TEST_F(TrialBalanceTest, ItemOfBothNaturesTakesTheNatureOfItsPositiveAccounts) {
+    MakeGeneralData();
+    InsertAccount({"K160", "減価償却累計額", 108, 2, "300000"});
+    InsertAccount({"K410", "売上戻り高", 401, 4, "0"});
+    Exec({"UPDATE EXTERKS SET KNAME1='建物' WHERE REC=108",
+          "UPDATE EXTERKS SET KNAME1='売上高' WHERE REC=401"});
+    Entry(16, "K613", "K160", "100000");
+    Entry(5, "K410", "K121", "20000");
+    LoadAndCalc(1);
+
+    const TBALANCE& tatemono = Item("建物");
+    EXPECT_EQ(tatemono.TAISHAKU, 1);
+    EXPECT_EQ(tatemono.KAISIZAN, Yen("700000"));
+    EXPECT_EQ(tatemono.closing, Yen("600000"));
+    const TBALANCE& uriage = Item("売上高");
+    EXPECT_EQ(uriage.TAISHAKU, 3);
+    EXPECT_EQ(uriage.closing, Yen("280000"));
+    EXPECT_EQ(Total("8400").closing, Yen("63500.0001"));
+    EXPECT_EQ(Total("1900").closing, Yen("2095500.0001"));
+    const TBALANCE& kuri = Item("繰越利益剰余金");
+    EXPECT_EQ(kuri.start, Yen("177000"));
+    EXPECT_EQ(kuri.closing, Yen("230500.0001"));
+    EXPECT_EQ(Total("3900").closing, Total("1900").closing);
+    EXPECT_EQ(Total("3900").start, Total("1900").start);
+}
+
+// 別途積立金 (opening 30,000) moved beside the retained earnings carried forward, to 3360: it keeps its own
+// balance and is counted into "3330" once, the balancing row being smaller by it, over the range and at
+// a mid-year start alike.
+TEST_F(TrialBalanceTest, ItemsBesideTheRetainedEarningsCountOnceInTheWholeYear) {
+    MakeGeneralData();
+    Exec({"UPDATE EXTERKS SET KGROUP='3360', GROUPM2='3360' WHERE REC=303"});
+    LoadAndCalc(1);
+    // Retained earnings in all as in the whole year without tax above.
+    ExpectRetainedEarningsCountedOnce("507000", "680500.0001");
+}
+
+TEST_F(TrialBalanceTest, ItemsBesideTheRetainedEarningsCountOnceAtAMidYearStart) {
+    MakeMidYearData();
+    Exec({"UPDATE EXTERKS SET KGROUP='3360', GROUPM2='3360' WHERE REC=303"});
+    LoadAndCalc(0);
+    // Retained earnings in all as in the data begun mid-year above: 30,000 + 675,200.0001 at the end.
+    ExpectRetainedEarningsCountedOnce("507000", "705200.0001");
 }
 
 // A chart with more items than the 449 item rows (51..499) fails the load instead of writing past the
