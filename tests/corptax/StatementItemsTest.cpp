@@ -126,6 +126,43 @@ TEST(StatementItems, IncomeTaxesAndNegatedRows) {
                               "0 NetIncome 当期純利益=8800\n");
 }
 
+// Medical layout: a section shows the sum of what it lists, whatever total the layout puts at its code.
+// The operating expenses are listed under 材料費合計 (6180); a current-assets total that disagrees with its
+// items gives way to them; sections that list nothing and the part headings keep what they had.
+TEST(StatementItems, MedicalSectionsShowTheSumOfWhatTheyList) {
+    TRows rows;
+    rows.Account("1100", 11, "現金", 1, 1000);
+    rows.Account("1150", 12, "貸倒引当金", 2, 100);
+    rows.Total("1390", "流動資産合計", 700);
+    rows.Total("1900", "資産合計", 900);
+    rows.Account("3100", 11, "出資金", 3, 900);
+    rows.Total("3800", "純資産合計", 900);
+    rows.Account("4100", 11, "入院診療収益", 3, 3000);
+    rows.Account("4160", 12, "その他の医業収益", 3, 500);
+    rows.Total("4800", "事業収益合計", 3500);
+    rows.Account("6100", 11, "医薬品費", 1, 300);
+    rows.Total("6180", "材料費合計", 300);
+    rows.Account("6200", 12, "給料", 1, 2000);
+    rows.Account("6400", 13, "減価償却費", 1, 200);
+    rows.Total("6950", "医業利益", 1000);
+    const auto balance = MakeBalanceSheet(rows.Order(), TStatementLayout::Medical);
+    EXPECT_EQ(Describe(balance), "0 Assets 資産の部=\n"
+                                 "1 CurrentAssets 流動資産=900\n"
+                                 "2 Item 現金=1000\n"
+                                 "2 Item 貸倒引当金=-100\n"
+                                 "0 NetAssets 純資産の部=\n"
+                                 "1 Item 出資金=900\n");
+    const auto income = MakeIncomeStatement(rows.Order(), TStatementLayout::Medical);
+    EXPECT_EQ(Describe(income), "0 NetSales 売上高=3500\n"
+                                "1 Item 入院診療収益=3000\n"
+                                "1 Item その他の医業収益=500\n"
+                                "0 SellingGeneralAndAdministrativeExpenses 販売費及び一般管理費=2500\n"
+                                "1 Item 医薬品費=300\n"
+                                "1 Item 給料=2000\n"
+                                "1 Item 減価償却費=200\n"
+                                "0 OperatingIncome 営業利益=1000\n");
+}
+
 TEST(StatementItems, EmptyPrintNameWithAnAmountStopsTheExport) {
     TRows rows;
     rows.Account("1100", 11, "", 1, 0); // no amount: harmless
