@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,8 +128,9 @@ private:
 // ---------------------------------------------------------------------------------------------------
 // Expected files: UTF-8, one element per line with any indentation. The first line is the XML
 // declaration, which the file ends with CR LF; every other line is taken without its leading spaces
-// and joined to the next without a separator, except a line that ends with "&#13;" (a CR written as a
-// character reference), which keeps its LF. The file has no line break at its end.
+// and joined to the next without a separator, except a line that ends with "&#13;": that notation
+// stands for a line break inside a value, written in the file as the raw bytes CR LF. The file has no
+// line break at its end.
 
 std::string JoinExpected(const std::string& text) {
     std::istringstream in(text);
@@ -142,8 +144,12 @@ std::string JoinExpected(const std::string& text) {
         }
         const size_t start = line.find_first_not_of(' ');
         if (start == std::string::npos) continue;
-        joined += line.substr(start);
-        if (line.size() >= 5 && line.compare(line.size() - 5, 5, "&#13;") == 0) joined += '\n';
+        const std::string_view kLineBreak = "&#13;";
+        std::string_view content = std::string_view(line).substr(start);
+        const bool breaks = content.ends_with(kLineBreak);
+        if (breaks) content.remove_suffix(kLineBreak.size());
+        joined += content;
+        if (breaks) joined += "\r\n";
     }
     return joined;
 }
