@@ -28,12 +28,18 @@ TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp, const std::functio
 }
 
 TFinishOutcome RunFinishStep(THojinZeiDataExport& exp, bool calledByCaller, const TFinishHooks& hooks) {
-    std::string problems; // failures beside the export's own, told with the outcome
+    // The statement of changes is built from SsRendo.ini: when the assignments can't be stored there, an
+    // older file would be read in their place, so the finish stops here. The wizard stays open with the
+    // assignments as the user set them, to finish again once the file can be written.
     try {
         if (exp.Keisansyo) exp.Keisansyo->SaveAssignments();
     } catch (const std::exception& e) {
-        problems += std::string("連動設定(SsRendo.ini)を保存できませんでした。\r") + e.what() + "\r";
+        MessageDlg(std::string("連動設定(SsRendo.ini)を保存できませんでした。\r") + e.what() +
+                       "\r\r中間ファイルは作成していません。\r",
+                   TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return foNotice;
     }
+    std::string problems; // failures beside the export's own, told with the outcome
     if (hooks.begin) hooks.begin();
     TFinishOutcome outcome = foCreated;
     try {
