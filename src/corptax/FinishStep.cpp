@@ -28,6 +28,7 @@ TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp, const std::functio
 }
 
 TFinishOutcome RunFinishStep(THojinZeiDataExport& exp, bool calledByCaller, const TFinishHooks& hooks) {
+    exp.FinishNotices.clear();
     // The statement of changes is built from SsRendo.ini: when the assignments can't be stored there, an
     // older file would be read in their place, so the finish stops here. The wizard stays open with the
     // assignments as the user set them, to finish again once the file can be written.
@@ -57,11 +58,18 @@ TFinishOutcome RunFinishStep(THojinZeiDataExport& exp, bool calledByCaller, cons
     }
     if (hooks.end) hooks.end();
 
+    std::string notices; // what the file's making told about its content, one line each
+    for (const std::string& notice : exp.FinishNotices)
+        notices += notice + "\r";
+
     switch (outcome) {
     case foCreated:
-        if (!calledByCaller || !problems.empty())
-            MessageDlg("中間ファイルが作成されました。\r" + (problems.empty() ? std::string() : "\r" + problems),
-                       problems.empty() ? TMsgDlgType::Information : TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        if (!calledByCaller || !problems.empty() || !notices.empty())
+            MessageDlg("中間ファイルが作成されました。\r" +
+                           (problems.empty() ? std::string() : "\r" + problems) +
+                           (notices.empty() ? std::string() : "\r" + notices),
+                       problems.empty() && notices.empty() ? TMsgDlgType::Information : TMsgDlgType::Warning,
+                       {TMsgDlgBtn::OK});
         break;
     case foNotice: break;
     case foFailed:
