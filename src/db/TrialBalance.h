@@ -104,8 +104,7 @@ constexpr int kMedicalMisyobunRiekiRow = 19;
 // Business-type mask of the whole medical corporation (the one the data link uses).
 constexpr int kJigyouAll = 16;
 
-// The row table cannot hold what the database delivers (more statement items than rows, or a total
-// whose row lies outside the table).
+// The row table cannot hold what the database delivers: a total whose row lies outside the table.
 class ETrialBalanceOverflow : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -124,12 +123,12 @@ int GetMedicalTotalRowIndex(std::string_view kgroup);
 void InitBalanceRows(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order);
 
 // Loads the totals and the items of the open data set into the tables under the snapshot transaction
-// and sorts the order table. A chart with more items than the tables hold from the layout's first item
-// row up to lastRow and lastOrder makes both tables longer: the returned last item row may lie beyond
-// them, and the caller computes up to it. `jigyouMask` is used by the medical-corporation layout only; `tax`
-// is the consumption-tax treatment (0 with tax, 1 without). Returns the last item row, or nothing when the
-// load failed: a database failure has then been reported (error box and detailed log), as has a table
-// too small for the data. Any other failure propagates. The snapshot transaction is ended either way.
+// and sorts the order table. A chart with more items than the tables hold up to lastRow and lastOrder
+// makes both tables longer: the returned last item row may lie beyond them, and the caller computes up
+// to it. `jigyouMask` is used by the medical-corporation layout only; `tax` is the consumption-tax
+// treatment (0 with tax, 1 without). Returns the last item row, or nothing when the load failed: a
+// database failure has then been reported (error box and detailed log), as has a total whose row lies
+// outside the tables. Any other failure propagates. The snapshot transaction is ended either way.
 // lastRow and lastOrder must lie inside the tables (std::out_of_range otherwise).
 std::optional<int> LoadTrialBalance(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order,
                                     int jigyouMask, int tax, int lastOrder);
