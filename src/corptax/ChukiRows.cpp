@@ -422,6 +422,7 @@ void TChukihyoRendoIO::OpenRendo(int rendoId, uint8_t mode) {
     RendoMode = mode;
     list_.clear();
     readFailed_ = false;
+    notices_.clear();
     size_t room = 0;
     for (const TChukihyoRendoRec& item : ChukihyoRendoTemplate())
         if (BelongsTo(item, RendoId)) ++room;
@@ -449,12 +450,13 @@ void TChukihyoRendoIO::ReadRendoRows() {
                 auto found = byXbrlKey.find(q.FieldByName("FXBRL_KEY").AsString());
                 if (found == byXbrlKey.end()) continue; // not a note of the template
                 const std::string value = q.FieldByName("FVALUE").AsString();
+                const int rowNo = q.FieldByName("FROW_NO").AsInteger();
                 for (size_t i : found->second) {
                     const TChukihyoRendoRec& item = ChukihyoRendoTemplate()[i];
                     if (!BelongsTo(item, RendoId)) continue;
                     TChukihyoRendoRec rec = item;
                     rec.Value = value;
-                    AddWithAncestors(rec);
+                    AddWithAncestors(rec, rowNo);
                 }
             }
             q.Close();
@@ -468,7 +470,7 @@ void TChukihyoRendoIO::ReadRendoRows() {
     }
 }
 
-void TChukihyoRendoIO::AddWithAncestors(const TChukihyoRendoRec& item) {
+void TChukihyoRendoIO::AddWithAncestors(const TChukihyoRendoRec& item, int rowNo) {
     // Place `level` is the item, each place below it the parent of the place above; a missing parent
     // leaves its place and those below it empty.
     const int level = std::max(item.Level, 0);
@@ -479,11 +481,33 @@ void TChukihyoRendoIO::AddWithAncestors(const TChukihyoRendoRec& item) {
             FindTemplateItem(TemplateIndex().byKey, chain[static_cast<size_t>(k) + 1]->ParentKey, RendoId);
     for (const TChukihyoRendoRec* place : chain) {
         if (!place || place->XbrlKey.empty()) continue;
-        bool listed = false;
-        for (const TChukihyoRendoRec& entry : list_)
-            if (entry.XbrlKey == place->XbrlKey) listed = true;
-        if (!listed) list_.push_back(*place);
+        auto listed = std::find_if(list_.begin(), list_.end(), [&](const TChukihyoRendoRec& entry) {
+            return entry.XbrlKey == place->XbrlKey;
+        });
+        if (listed == list_.end())
+            list_.push_back(*place);
+        else if (place == &item)
+            CarryValue(*listed, item, rowNo);
     }
+}
+
+void TChukihyoRendoIO::CarryValue(TChukihyoRendoRec& entry, const TChukihyoRendoRec& item, int rowNo) {
+    if (item.Value.empty()) return;
+    if (entry.Value.empty()) {
+        entry.Value = item.Value;
+        return;
+    }
+    if (entry.ValueType == "文字") {
+        // The file writes a text as one Line per line: the row's text continues on the next line.
+        if (entry.Value.back() != '\r' && entry.Value.back() != '\n') entry.Value += "\r\n";
+        entry.Value += item.Value;
+        return;
+    }
+    const std::string value = FormatRendoValue(item);
+    if (value == FormatRendoValue(entry)) return; // the same value again: nothing is lost
+    notices_.push_back("個別注記表の項目 " + item.XbrlKey + " (行番号 " + std::to_string(rowNo) + ") の値「" +
+                       value + "」は、同じ項目の先の行の値「" + FormatRendoValue(entry) +
+                       "」と一つの要素に書けないため、中間ファイルに含まれていません。");
 }
 
 std::string TChukihyoRendoIO::FormatRendoValue(const TChukihyoRendoRec& rec) {

@@ -39,10 +39,13 @@ public:
 
     // Reads the stored rows of the link id from the open user database and builds the list: each stored
     // row whose XBRL key is in the template enters as a copy of its template item carrying the stored
-    // value, preceded by those of its ancestors (as many as its level) that are not listed yet. A key
-    // already listed adds nothing, so of several rows with one key the first one's value counts. A
-    // failure while reading ends the reading quietly (logged when it came from the database): the list
-    // keeps what was read before it.
+    // value, preceded by those of its ancestors (as many as its level) that are not listed yet. A row
+    // whose key is already listed adds no entry; its value goes to the listed one: it becomes the value
+    // of an entry that has none (a heading listed before its own row), or, for a text, further lines of
+    // the value. A value that can't be added (an amount, shares, a date, a ratio, where the entry has a
+    // different value already) stays out of the list and is named in Notices(). A failure while reading
+    // ends the reading quietly (logged when it came from the database): the list keeps what was read
+    // before it.
     void OpenRendo(int rendoId, uint8_t mode);
 
     int RendoCount() const { return static_cast<int>(list_.size()); }
@@ -51,6 +54,9 @@ public:
     const TChukihyoRendoList& RendoList() const { return list_; }
     // True when the last reading ended early: the list is incomplete.
     bool ReadFailed() const { return readFailed_; }
+    // One text for each stored row of the last reading whose value is not in the list, naming the key,
+    // the row number and the value.
+    const std::vector<std::string>& Notices() const { return notices_; }
 
     // The value as the file writes it; empty when the value is empty. By type: "文字" unchanged; "金額"
     // and "株" the decimal number rounded to whole units (halves to even), digits with "-" when negative,
@@ -66,10 +72,13 @@ public:
 
 private:
     void ReadRendoRows();
-    void AddWithAncestors(const TChukihyoRendoRec& item);
+    void AddWithAncestors(const TChukihyoRendoRec& item, int rowNo);
+    // Gives the value of a stored row to the entry already listed under its key.
+    void CarryValue(TChukihyoRendoRec& entry, const TChukihyoRendoRec& item, int rowNo);
 
     TChukihyoRendoList list_;
     bool readFailed_ = false;
+    std::vector<std::string> notices_;
 };
 
 // The value of the notes template setting that asks for the link rows.

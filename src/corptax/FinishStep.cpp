@@ -28,12 +28,19 @@ TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp, const std::functio
 }
 
 TFinishOutcome RunFinishStep(THojinZeiDataExport& exp, bool calledByCaller, const TFinishHooks& hooks) {
-    std::string problems; // failures beside the export's own, told with the outcome
+    exp.FinishNotices.clear();
+    // The statement of changes is built from SsRendo.ini: when the assignments can't be stored there, an
+    // older file would be read in their place, so the finish stops here. The wizard stays open with the
+    // assignments as the user set them, to finish again once the file can be written.
     try {
         if (exp.Keisansyo) exp.Keisansyo->SaveAssignments();
     } catch (const std::exception& e) {
-        problems += std::string("連動設定(SsRendo.ini)を保存できませんでした。\r") + e.what() + "\r";
+        MessageDlg(std::string("連動設定(SsRendo.ini)を保存できませんでした。\r") + e.what() +
+                       "\r\r中間ファイルは作成していません。\r",
+                   TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return foNotice;
     }
+    std::string problems; // failures beside the export's own, told with the outcome
     if (hooks.begin) hooks.begin();
     TFinishOutcome outcome = foCreated;
     try {
@@ -51,11 +58,18 @@ TFinishOutcome RunFinishStep(THojinZeiDataExport& exp, bool calledByCaller, cons
     }
     if (hooks.end) hooks.end();
 
+    std::string notices; // what the file's making told about its content, one line each
+    for (const std::string& notice : exp.FinishNotices)
+        notices += notice + "\r";
+
     switch (outcome) {
     case foCreated:
-        if (!calledByCaller || !problems.empty())
-            MessageDlg("中間ファイルが作成されました。\r" + (problems.empty() ? std::string() : "\r" + problems),
-                       problems.empty() ? TMsgDlgType::Information : TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        if (!calledByCaller || !problems.empty() || !notices.empty())
+            MessageDlg("中間ファイルが作成されました。\r" +
+                           (problems.empty() ? std::string() : "\r" + problems) +
+                           (notices.empty() ? std::string() : "\r" + notices),
+                       problems.empty() && notices.empty() ? TMsgDlgType::Information : TMsgDlgType::Warning,
+                       {TMsgDlgBtn::OK});
         break;
     case foNotice: break;
     case foFailed:

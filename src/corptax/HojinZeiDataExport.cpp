@@ -24,7 +24,10 @@ void THojinZeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     } catch (const std::exception&) {
         throw EDataExportError("決算書の集計処理に失敗しました。", 1, "");
     }
-    if (maker.MakeData(doc) == 9)
+    const int result = maker.MakeData(doc);
+    const auto& lostNotes = maker.notes.Notices();
+    FinishNotices.insert(FinishNotices.end(), lostNotes.begin(), lostNotes.end());
+    if (result == 9)
         throw EDataExportError("株主資本等変動計算書に項目の不整合がありました。\rウィザード画面の[戻る]ボタンで設定ページに戻り、"
                                "不整合項目を見直して下さい。\r\r見直さずに終了するには、ウィザード画面の[キャンセル]ボタンを押してください。",
                                6, "");

@@ -46,10 +46,14 @@ public:
             }
     }
 
+    // The display code followed by the whole master number: four digits at least ("%.3d0", the number
+    // and a zero, in the medical layout), more for numbers that need them, so no two items share a key.
     std::string ItemKey(const TStatementRow& row) const {
-        char key[32];
-        if (layout_ == Layout::Medical) std::snprintf(key, sizeof key, "%4s%.3d0", row.displayCode.c_str(), row.mstrec % 1000);
-        else std::snprintf(key, sizeof key, "%4s%.4d", row.displayCode.c_str(), row.mstrec % 10000);
+        char key[48];
+        if (layout_ == Layout::Medical)
+            std::snprintf(key, sizeof key, "%4s%.3d0", row.displayCode.c_str(), row.mstrec);
+        else
+            std::snprintf(key, sizeof key, "%4s%.4d", row.displayCode.c_str(), row.mstrec);
         return key;
     }
 
@@ -61,7 +65,7 @@ public:
     THojinZeiItemList Sorted() const {
         std::vector<std::pair<std::string, const THojinZeiItemValue*>> keyed;
         for (const auto& entry : entries_) {
-            std::string key = entry.ItemId;
+            std::string key = entry.IsItem ? ComparableItemKey(entry.ItemId) : entry.ItemId;
             if (entry.IsItem) {
                 const std::string code = entry.ItemId.substr(0, 4);
                 std::string section;
@@ -82,6 +86,17 @@ public:
     }
 
 private:
+    // An item key as the sort compares it. Keys of four number digits compare as they are; a longer
+    // number (10000 and above) would compare as text before shorter ones, so it is put after every
+    // four-digit number ("9999:") and among its peers by its length, then its digits.
+    static std::string ComparableItemKey(const std::string& itemId) {
+        constexpr size_t kCodeWidth = 4;
+        constexpr size_t kNumberWidth = 4;
+        if (itemId.size() <= kCodeWidth + kNumberWidth) return itemId;
+        const std::string number = itemId.substr(kCodeWidth);
+        return itemId.substr(0, kCodeWidth) + "9999:" + static_cast<char>('0' + number.size()) + number;
+    }
+
     Layout layout_;
     THojinZeiItemList entries_;
 };

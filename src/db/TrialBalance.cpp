@@ -286,6 +286,20 @@ TBALANCE& TBalanceTables::Row(int index) {
     return rows_[static_cast<size_t>(index)];
 }
 
+TBALANCE& TBalanceTables::ItemRow(int index) {
+    if (index >= firstAccountRow_ && (index > lastRow_ || index > lastOrder_)) {
+        const size_t size = static_cast<size_t>(index) + 1;
+        if (rows_.size() < size) rows_.resize(size);
+        rows_[static_cast<size_t>(index)] = TBALANCE{};
+        while (order_.size() < size)
+            order_.push_back(TQSORT{kNoOrderKey, static_cast<int>(order_.size())});
+        order_[static_cast<size_t>(index)] = TQSORT{kNoOrderKey, index};
+        lastRow_ = std::max(lastRow_, index);
+        lastOrder_ = std::max(lastOrder_, index);
+    }
+    return Row(index);
+}
+
 void TBalanceTables::SetOrder(int index, const std::string& key) {
     Row(index);
     order_[static_cast<size_t>(index)] = TQSORT{key, index};
@@ -297,7 +311,7 @@ int TBalanceTables::ReadItems(TFbQuery& q, bool withGroupM3,
     for (q.Open(); !q.Eof(); q.Next()) {
         if (q.FieldByName("GROUPM1").AsString() == "9900") continue;
         const int index = last + 1;
-        TBALANCE& row = Row(index);
+        TBALANCE& row = ItemRow(index);
         last = index;
         ReadItemRow(q, row, withGroupM3);
         SetOrder(index, ItemOrderKey(row));

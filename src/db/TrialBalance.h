@@ -104,8 +104,7 @@ constexpr int kMedicalMisyobunRiekiRow = 19;
 // Business-type mask of the whole medical corporation (the one the data link uses).
 constexpr int kJigyouAll = 16;
 
-// The row table cannot hold what the database delivers (more statement items than rows, or a total
-// whose row lies outside the table).
+// The row table cannot hold what the database delivers: a total whose row lies outside the table.
 class ETrialBalanceOverflow : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -124,10 +123,12 @@ int GetMedicalTotalRowIndex(std::string_view kgroup);
 void InitBalanceRows(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order);
 
 // Loads the totals and the items of the open data set into the tables under the snapshot transaction
-// and sorts the order table. `jigyouMask` is used by the medical-corporation layout only; `tax` is the
-// consumption-tax treatment (0 with tax, 1 without). Returns the last item row, or nothing when the
-// load failed: a database failure has then been reported (error box and detailed log), as has a table
-// too small for the data. Any other failure propagates. The snapshot transaction is ended either way.
+// and sorts the order table. A chart with more items than the tables hold up to lastRow and lastOrder
+// makes both tables longer: the returned last item row may lie beyond them, and the caller computes up
+// to it. `jigyouMask` is used by the medical-corporation layout only; `tax` is the consumption-tax
+// treatment (0 with tax, 1 without). Returns the last item row, or nothing when the load failed: a
+// database failure has then been reported (error box and detailed log), as has a total whose row lies
+// outside the tables. Any other failure propagates. The snapshot transaction is ended either way.
 // lastRow and lastOrder must lie inside the tables (std::out_of_range otherwise).
 std::optional<int> LoadTrialBalance(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order,
                                     int jigyouMask, int tax, int lastOrder);
@@ -161,8 +162,9 @@ void SortBalanceOrder(std::vector<TQSORT>& order, int first, int last);
 // ---------------------------------------------------------------------------------------------------
 namespace trial_balance_detail {
 
-// The row and order tables a loader fills. A row beyond either table is an ETrialBalanceOverflow that
-// names how many items the tables hold from the layout's first item row on.
+// The row and order tables a loader fills. A total's row beyond either table is an
+// ETrialBalanceOverflow that names how many items the tables hold from the layout's first item row on;
+// items never overflow: the tables grow by the rows a larger chart needs.
 class TBalanceTables {
 public:
     TBalanceTables(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order, int lastOrder,
@@ -176,7 +178,8 @@ protected:
     void SetOrder(int index, const std::string& key);
     // Opens the query (its SQL and parameters set) and reads the items it delivers into the rows from the
     // layout's first item row on, each with its order key, then hands each to `each`; a "9900" row
-    // takes no row. Returns the last item row.
+    // takes no row. Items beyond the tables' last rows make both tables longer (the reference given to
+    // `each` is valid during that call only). Returns the last item row.
     int ReadItems(TFbQuery& q, bool withGroupM3, const std::function<void(int index, TBALANCE& row)>& each);
 
     std::vector<TBALANCE>& rows_;
@@ -185,6 +188,9 @@ protected:
     int lastOrder_;
 
 private:
+    // The row of an item, made when the tables end before it.
+    TBALANCE& ItemRow(int index);
+
     int firstAccountRow_;
 };
 

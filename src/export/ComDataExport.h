@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace shosei {
 
@@ -62,6 +63,11 @@ public:
     int taxMode = 0;  // 0 tax included, 1 tax excluded
     int dataType = 0; // 1 corporation, 2 individual, 3 medical corporation
     std::string ExportFileName;
+
+    // Notices to show at the finish: what the user should know about the file just made (a note that
+    // could not be carried into it, a finding of a check). Each entry is one Japanese text; the finish
+    // step empties the list before it makes the file and shows what was collected with its outcome.
+    std::vector<std::string> FinishNotices;
 
     std::string ShoseiIniFileName() const;
 

@@ -27,8 +27,8 @@ bool IsXmlChar(char32_t c) {
 
 std::string CharRef(char32_t c) { return "&#" + std::to_string(static_cast<uint32_t>(c)) + ";"; }
 
-// Escapes the five special characters once and encodes the rest in CP932. A carriage return is kept
-// as a reference, which a parser would otherwise turn into a line feed.
+// Escapes the five special characters once and encodes the rest in CP932. Line breaks stay as they
+// are: the importer reads a value's CR LF as the bytes themselves.
 std::string EscapedCp932(const std::string& utf8) {
     std::u32string cps = Utf8ToCodePoints(utf8);
     std::string plain;
@@ -47,7 +47,6 @@ std::string EscapedCp932(const std::string& utf8) {
         case '>': entity = "&gt;"; break;
         case '"': entity = "&quot;"; break;
         case '\'': entity = "&apos;"; break;
-        case '\r': entity = "&#13;"; break;
         default: break;
         }
         if (entity) {

@@ -26,6 +26,7 @@ void TZaimuDataLoad::LoadZaimuData() {
     NormalisePeriod(AccInfo().kaisiNo, lastCell, startCell, endCell);
     if (!LoadTrialBalance(rows, rowCount - 1, order, jigyouMask, taxMode, rowCount - 1))
         throw std::runtime_error("試算表の読み込みに失敗しました。");
+    rowCount = static_cast<int>(rows.size()); // a larger chart has made the tables longer
     CalcBalanceTotals(rows, rowCount - 1, 0, jigyouMask, startCell + 1, endCell + 1, rangeKind);
 }
 

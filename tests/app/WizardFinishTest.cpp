@@ -398,6 +398,81 @@ private slots:
         QVERIFY(StoredLinkSettings(maker).find("HJ21_Jiyuu_1=剰余金の配当") != std::string::npos);
     }
 
+    // When the assignments can't be written to the working file SsRendo.ini, the finish stops with that
+    // message before anything is built: no file from an older SsRendo.ini, the stored settings as they
+    // were, and the wizard open; once the file can be written the finish succeeds.
+    void unstorableAssignmentsStopTheFinish() {
+        const std::string file = tree->Sub("out/link.xml");
+        ForceDirectories(tree->Sub("out"));
+        Open();
+        ToConditionsPage(maker);
+        Next();
+        Next();
+        form->Edit4a->setText(Q(file));
+        Next();
+        const std::string stored = StoredLinkSettings(maker);
+        // A folder in the working file's place: it can be neither read nor replaced.
+        const std::string ini = SsRendoIniFileName();
+        std::filesystem::remove(ini);
+        ForceDirectories(ini);
+
+        Next(); // 完了
+        QCOMPARE(recorder->Boxes().size(), size_t(1));
+        QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Error);
+        QVERIFY2(recorder->Boxes()[0].text.starts_with("連動設定(SsRendo.ini)を保存できませんでした。\r"),
+                 recorder->Boxes()[0].text.c_str());
+        QVERIFY2(recorder->Boxes()[0].text.ends_with("\r\r中間ファイルは作成していません。\r"),
+                 recorder->Boxes()[0].text.c_str());
+        QVERIFY(!recorder->seen[0].progress);
+        QVERIFY(!FileExists(file));
+        QCOMPARE(StoredLinkSettings(maker), stored);
+        QCOMPARE(form->ResultCode, 1);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+
+        recorder->Clear();
+        recorder->seen.clear();
+        std::filesystem::remove(ini);
+        Next(); // 完了 again
+        QCOMPARE(BoxTexts(), std::vector<std::string>{kCreated});
+        QCOMPARE(form->ResultCode, 0);
+        QVERIFY(FileText(file).find("<Reason>剰余金の配当</Reason>") != std::string::npos);
+        QVERIFY(StoredLinkSettings(maker).find("HJ21_Jiyuu_1=剰余金の配当") != std::string::npos);
+    }
+
+    // Notes rows that share a key: a further text is a further Line of the element, a further amount
+    // can't be written and is named in the finish box, which is then a warning; the file is made.
+    void notesThatCantBeCarriedAreToldInTheFinishBox() {
+        test::ExecOn(JoinPath(maker, TDM::kUserDbFile),
+                     {"INSERT INTO KESSAN_CHUKIHYO_RENDO (FRENDO_ID, FXBRL_KEY, FROW_NO, FTYPE, FVALUE) "
+                      "VALUES (1, 'NotesMaterialSubsequentEvents', 13, '文字', '二行目')",
+                      "INSERT INTO KESSAN_CHUKIHYO_RENDO (FRENDO_ID, FXBRL_KEY, FROW_NO, FTYPE, FVALUE) "
+                      "VALUES (1, 'TransactionAmount', 13, '金額', '43000000')"});
+        const std::string file = tree->Sub("out/link.xml");
+        ForceDirectories(tree->Sub("out"));
+        Open();
+        ToConditionsPage(maker);
+        Next();
+        Next();
+        form->Edit4a->setText(Q(file));
+        Next();
+        Next(); // 完了
+        QCOMPARE(BoxTexts(),
+                 std::vector<std::string>{
+                     kCreated + "\r個別注記表の項目 TransactionAmount (行番号 13) の値「43000000」は、"
+                                "同じ項目の先の行の値「42000000」と一つの要素に書けないため、"
+                                "中間ファイルに含まれていません。\r"});
+        QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Warning);
+        QCOMPARE(form->ResultCode, 0);
+        QVERIFY(!form->isVisible());
+        const std::string text = FileText(file);
+        QVERIFY(
+            text.find("<NotesMaterialSubsequentEvents><Line>該当事項はありません。</Line><Line>二行目</Line>"
+                      "</NotesMaterialSubsequentEvents>") != std::string::npos);
+        QVERIFY(text.find("<TransactionAmount><Line>42000000\r\n</Line></TransactionAmount>") !=
+                std::string::npos);
+    }
+
     // Started by another application: no file page, no file block in the summary, no success box, and
     // the caller hears 0 when the file was made.
     void callerStartPostsTheSuccess() {

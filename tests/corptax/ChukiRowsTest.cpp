@@ -207,21 +207,23 @@ TEST_F(ChukiRowsTest, StoredNotesComeWithTheHeadingsTheirLevelAsksFor) {
         {"a level-1 note below a heading brings only its parent",
          {{"PledgedAssets", 1, "担保"}},
          {"NoteBalanceSheet", "PledgedAssets=担保"}},
-        {"a level-2 note brings two ancestors; a second row of a key adds nothing",
+        {"a level-2 note brings two ancestors; further text rows of a key continue its value",
          {{"OthersNotesBalanceSheetItemName", 1, "一つ目"},
-          {"OthersNotesBalanceSheetItemName", 2, "二つ目"},
+          {"OthersNotesBalanceSheetItemName", 2, "二つ目\r\n"},
+          {"OthersNotesBalanceSheetItemName", 3, ""},
+          {"OthersNotesBalanceSheetItemName", 4, "三つ目"},
           {"OthersNotesBalanceSheetDescription", 1, "説明"}},
          {"NoteBalanceSheet", "OthersNotesBalanceSheet", "OthersNotesBalanceSheetDescription=説明",
-          "OthersNotesBalanceSheetItemName=一つ目"}},
+          "OthersNotesBalanceSheetItemName=一つ目\r\n二つ目\r\n三つ目"}},
         {"a level-3 note brings three ancestors",
          {{"TransactionType", 1, "売上"}, {"TransactionAmount", 1, "1000"}},
          {"BreakdownRelatedPartyTransactions", "TransactionAmountTransactionType", "ItemsTransactions",
           "TransactionAmount=1000", "TransactionType=売上"}},
-        {"a heading stored after its notes keeps its place and loses its value",
+        {"a heading stored after its notes keeps its place and takes its value",
          {{"PledgedAssets", 1, "担保"},
           {"NoteBalanceSheet", 2, "見出し"},
           {"NotesGoingConcernAssumption", 3, "注記"}},
-         {"NoteBalanceSheet", "PledgedAssets=担保", "ListNotesNonConsolidated",
+         {"NoteBalanceSheet=見出し", "PledgedAssets=担保", "ListNotesNonConsolidated",
           "NotesGoingConcernAssumption=注記"}},
         {"unknown keys and other link ids are ignored",
          {{"NoSuchNote", 1, "x"}, {"ListNotesNonConsolidated ", 1, "x"}},
@@ -235,6 +237,7 @@ TEST_F(ChukiRowsTest, StoredNotesComeWithTheHeadingsTheirLevelAsksFor) {
         TChukihyoRendoIO io;
         io.OpenRendo(1, TChukihyoRendoIO::kFileListMode);
         EXPECT_EQ(Entries(io), c.entries) << c.name;
+        EXPECT_TRUE(io.Notices().empty()) << c.name;
         EXPECT_EQ(io.RendoId, 1);
         EXPECT_EQ(io.RendoMode, 2);
         EXPECT_FALSE(DM().IBTransactionDAT.InTransaction()) << c.name;
@@ -266,6 +269,33 @@ TEST_F(ChukiRowsTest, StoredNotesComeWithTheHeadingsTheirLevelAsksFor) {
     io.OpenRendo(2, TChukihyoRendoIO::kFileListMode);
     EXPECT_EQ(Entries(io), (std::vector<std::string>{"ListNotesNonConsolidated",
                                                      "NotesMaterialSubsequentEvents=別の連動"}));
+}
+
+// A second value of an amount, shares, a date or a ratio can't join the first one: the first stays in
+// the list and each row left out is named, unless it repeats the value already there.
+TEST_F(ChukiRowsTest, ValuesThatCantBeCarriedAreNamed) {
+    AddRow(1, "DepreciationTangibleAssets", 1, "2100000");
+    AddRow(1, "DepreciationTangibleAssets", 2, "2100000.4"); // the same amount in the file
+    AddRow(1, "DepreciationTangibleAssets", 3, "2200000");
+    AddRow(1, "DepreciationTangibleAssets", 4, "");
+    AddRow(1, "RecordDateCashDividend", 5, "41456");
+    AddRow(1, "RecordDateCashDividend", 6, "41457");
+    TChukihyoRendoIO io;
+    io.OpenRendo(1, TChukihyoRendoIO::kFileListMode);
+    EXPECT_EQ(Entries(io),
+              (std::vector<std::string>{"NoteBalanceSheet", "DepreciationTangibleAssets=2100000",
+                                        "ItemsCashDividendTypeStocks", "RecordDateCashDividend=41456"}));
+    EXPECT_EQ(
+        io.Notices(),
+        (std::vector<std::string>{
+            "個別注記表の項目 DepreciationTangibleAssets (行番号 3) の値「2200000」は、同じ項目の先の行の値"
+            "「2100000」と一つの要素に書けないため、中間ファイルに含まれていません。",
+            "個別注記表の項目 RecordDateCashDividend (行番号 6) の値「2013-07-02」は、同じ項目の先の行の値"
+            "「2013-07-01」と一つの要素に書けないため、中間ファイルに含まれていません。"}));
+    // Reading again starts with no notices.
+    Exec("DELETE FROM KESSAN_CHUKIHYO_RENDO WHERE FROW_NO IN (3, 6)");
+    io.OpenRendo(1, TChukihyoRendoIO::kFileListMode);
+    EXPECT_TRUE(io.Notices().empty());
 }
 
 TEST_F(ChukiRowsTest, ReadingFailuresAreSwallowedAndLogged) {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace shosei {
 namespace {
@@ -102,6 +103,35 @@ TEST(StatementItems, ItemsWithSmallMasterNumbersStayInsideTheirSection) {
                               "3 Item 建物=200\n"
                               "0 NetAssets 純資産の部=\n"
                               "1 Item 株主資本合計=1000\n");
+}
+
+// Items keep the order of their whole master numbers, also from 10000 on, where the number needs more
+// than four digits (three and a zero in the medical layout); none takes another's place.
+TEST(StatementItems, LargeMasterNumbersKeepTheirOrder) {
+    for (const TStatementLayout layout : {TStatementLayout::Corporation, TStatementLayout::Medical}) {
+        TRows rows;
+        rows.Account("1100", 12345, "E", 1, 5);
+        rows.Account("1100", 10051, "D", 1, 4);
+        rows.Account("1100", 51, "A", 1, 1);
+        rows.Account("1100", 10000, "C", 1, 3);
+        rows.Account("1100", 9999, "B", 1, 2);
+        rows.Account("1150", 1000, "F", 1, 6); // the next display code still follows
+        rows.Total("1390", "流動資産合計", 21);
+        rows.Total("1900", "資産合計", 21);
+        const auto list = MakeBalanceSheet(rows.Order(), layout);
+        EXPECT_EQ(Describe(list), "0 Assets 資産の部=\n"
+                                  "1 CurrentAssets 流動資産=21\n"
+                                  "2 Item A=1\n"
+                                  "2 Item B=2\n"
+                                  "2 Item C=3\n"
+                                  "2 Item D=4\n"
+                                  "2 Item E=5\n"
+                                  "2 Item F=6\n")
+            << static_cast<int>(layout);
+        std::set<std::string> keys;
+        for (const auto& entry : list)
+            EXPECT_TRUE(keys.insert(entry.ItemId).second) << entry.ItemId;
+    }
 }
 
 TEST(StatementItems, IncomeTaxesAndNegatedRows) {

@@ -9,6 +9,7 @@
 #include "support/AccountingDbFixture.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 #include <filesystem>
 
@@ -918,31 +919,42 @@ TEST_F(TrialBalanceTest, ItemsBesideTheRetainedEarningsCountOnceAtAMidYearStart)
     ExpectRetainedEarningsCountedOnce("507000", "705200.0001");
 }
 
-// A chart with more items than the 449 item rows (51..499) fails the load instead of writing past the
-// table; one that fills them exactly loads.
-TEST_F(TrialBalanceTest, TooManyItemsFailTheLoad) {
+// A chart with more items than the layout's item rows (51..499) makes the tables longer: every item
+// gets its row, its place in the order table and its figures, and the totals count it.
+TEST_F(TrialBalanceTest, LargerChartsMakeTheTablesLonger) {
     MakeGeneralData();
-    auto addItems = [&](int from, int count) {
-        Exec({"EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN I = " + std::to_string(from) + "; WHILE (I < " +
-              std::to_string(from + count) +
-              ") DO BEGIN "
-              "INSERT INTO EXTERKS (REC, KGROUP, SUBREC) VALUES (:I, '6100', :I); "
-              "INSERT INTO KAMOKUMST (KCODE, KNAME, EXT1_KS, TAISHAKU) VALUES ('X' || :I, '経費' || :I, :I, "
-              "1); "
-              "I = I + 1; END END"},
-             false);
-    };
+    LoadAndCalc(1);
+    const Currency expensesBefore = Total("6180").closing;
     const int capacity = kGeneralRowCount - kGeneralFirstAccountRow;
-    addItems(10000, capacity - kGeneralItemCount);
+    constexpr int kExtra = 3; // items beyond the layout's rows
+    Exec({"EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN I = 10000; WHILE (I < " +
+          std::to_string(10000 + capacity - kGeneralItemCount + kExtra) +
+          ") DO BEGIN "
+          "INSERT INTO EXTERKS (REC, KGROUP, SUBREC) VALUES (:I, '6100', :I); "
+          "INSERT INTO KAMOKUMST (KCODE, KNAME, EXT1_KS, TAISHAKU) VALUES ('X' || :I, '経費' || :I, :I, "
+          "1); "
+          "I = I + 1; END END"},
+         false);
+    const std::string lastNumber = std::to_string(10000 + capacity - kGeneralItemCount + kExtra - 1);
+    const std::string lastName = "経費" + lastNumber;
+    Entry(1, ("X" + lastNumber).c_str(), "K111", "700"); // the last item's expense
+
     std::optional<int> last = Load(1);
     ASSERT_TRUE(last.has_value());
-    EXPECT_EQ(*last, kGeneralRowCount - 1);
+    EXPECT_EQ(*last, kGeneralRowCount - 1 + kExtra);
+    EXPECT_EQ(rows.size(), static_cast<size_t>(kGeneralRowCount + kExtra));
+    EXPECT_EQ(order.size(), rows.size());
     EXPECT_TRUE(recorder->Boxes().empty());
-
-    addItems(20000, 1);
-    EXPECT_FALSE(Load(1).has_value());
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
-                              "試算表読込\r決算書項目の数が集計できる上限（449項目）を超えています。\r"});
+    Calc(1, 16, 7);
+    const TBALANCE& extra = Item(lastName);
+    EXPECT_EQ(extra.closing, Yen("700"));
+    EXPECT_EQ(Total("6180").closing, expensesBefore + Yen("700"));
+    // The order table lists every item once.
+    std::set<int> listed;
+    for (const TQSORT& entry : order)
+        if (entry.key != kNoOrderKey) EXPECT_TRUE(listed.insert(entry.index).second) << entry.index;
+    for (int i = kGeneralFirstAccountRow; i <= *last; ++i)
+        EXPECT_TRUE(listed.count(i)) << i;
     EXPECT_FALSE(DM().IBTransactionDATSS.InTransaction());
 }
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,8 +128,9 @@ private:
 // ---------------------------------------------------------------------------------------------------
 // Expected files: UTF-8, one element per line with any indentation. The first line is the XML
 // declaration, which the file ends with CR LF; every other line is taken without its leading spaces
-// and joined to the next without a separator, except a line that ends with "&#13;" (a CR written as a
-// character reference), which keeps its LF. The file has no line break at its end.
+// and joined to the next without a separator, except a line that ends with "&#13;": that notation
+// stands for a line break inside a value, written in the file as the raw bytes CR LF. The file has no
+// line break at its end.
 
 std::string JoinExpected(const std::string& text) {
     std::istringstream in(text);
@@ -142,8 +144,12 @@ std::string JoinExpected(const std::string& text) {
         }
         const size_t start = line.find_first_not_of(' ');
         if (start == std::string::npos) continue;
-        joined += line.substr(start);
-        if (line.size() >= 5 && line.compare(line.size() - 5, 5, "&#13;") == 0) joined += '\n';
+        const std::string_view kLineBreak = "&#13;";
+        std::string_view content = std::string_view(line).substr(start);
+        const bool breaks = content.ends_with(kLineBreak);
+        if (breaks) content.remove_suffix(kLineBreak.size());
+        joined += content;
+        if (breaks) joined += "\r\n";
     }
     return joined;
 }
@@ -243,11 +249,21 @@ TExport Export(const std::string& dataSet, const std::string& linkSettings, cons
 // A manufacturer: cost report, statement of changes in net assets with assigned reasons, the notes
 // table of the link, and discounted and endorsed notes offset against the notes receivable.
 
+// The second text row of a notes key is a further Line of the same element; the second amount row can't
+// be written and is named in the finish box, which still says the file was made.
 TEST(ExportE2eTest, ManufacturerWholeYearWithTaxIncluded) {
+    TInstallation& inst = TInstallation::Get();
+    ::unlink(inst.BoxFile().c_str());
     const TExport e = Export("manufacturing", "manufacturing.ini", "manufacturing-full.xml", {"--tax", "0"});
     ASSERT_EQ(e.run.code, 0) << e.run.err;
     EXPECT_EQ(e.run.out, e.file + "\n");
     ExpectSameFile("manufacturing-full.xml", e.file);
+    std::string boxes;
+    ReadWholeFile(inst.BoxFile(), boxes);
+    EXPECT_EQ(boxes,
+              "warning\t中間ファイルが作成されました。\\n\\n個別注記表の項目 DepreciationTangibleAssets "
+              "(行番号 12) の値「2200000」は、同じ項目の先の行の値「2100000」と一つの要素に書けないため、"
+              "中間ファイルに含まれていません。\\n\n");
 }
 
 TEST(ExportE2eTest, ManufacturerWholeYearWithTaxExcluded) {
@@ -474,6 +490,56 @@ void ExpectBalanced(const std::string& path, const std::set<std::string>& subtot
     }
     EXPECT_GT(assets, 0) << path;
     EXPECT_EQ(assets, liabilities + netAssets) << path;
+}
+
+// A chart far larger than the 449 items of the old fixed table, with item numbers on both sides of
+// 10000: every expense item is written, in the order of its item number, and the section adds up.
+TEST(ExportE2eTest, LargeChartExportsEveryItemInOrder) {
+    constexpr int kItems = 460;
+    constexpr int kFirstRec = 9800; // the last ones are numbered 10000 and above
+    std::string items, accounts, journal;
+    for (int i = 0; i < kItems; ++i) {
+        const std::string rec = std::to_string(kFirstRec + i);
+        const std::string sep = i == 0 ? "" : ",\n";
+        items += sep + R"(    {"rec": )" + rec + R"(, "group": "6100", "subrec": )" +
+                 std::to_string(1000 + i) + "}";
+        accounts += sep + R"(    {"code": "E)" + rec + R"(", "name": "経費)" + rec + R"(", "item": )" + rec +
+                    R"(, "side": 1})";
+        journal += sep + R"(    {"date": "2024-05-10", "text": "経費", "debit": "E)" + rec +
+                   R"(", "credit": "113", "amount": )" + std::to_string(1000 + i) + "}";
+    }
+    TInstallation& inst = TInstallation::Get();
+    const std::string description = JoinPath(inst.Work(), "large-chart.json");
+    WriteFileAtomic(description,
+                    "{\n  \"template\": \"corporation\",\n  \"company\": {\"ENTTEXT\": \"大口商事 第1期\", "
+                    "\"SHOUGOU\": \"株式会社大口商事\", \"NENDO\": 1, \"KISHU\": \"2024-04-01\"},\n"
+                    "  \"items\": [\n" +
+                        items + "\n  ],\n  \"accounts\": [\n" + accounts + "\n  ],\n  \"journal\": [\n" +
+                        journal + "\n  ]\n}\n",
+                    0644);
+    const TRun added = inst.Rendo({"add-data", description});
+    ASSERT_EQ(added.code, 0) << added.err;
+    const std::string folder = added.out.substr(0, added.out.find('\n'));
+    const std::string file = JoinPath(inst.Work(), "large-chart.xml");
+    const TRun run = inst.Rendo({"export", folder, "--out", file, "--operator", "10", "--tax", "0"});
+    ASSERT_EQ(run.code, 0) << run.err;
+
+    const TXmlDoc doc = ParseCp932(file);
+    ASSERT_TRUE(doc);
+    xmlNode* expenses = Child(Child(Child(xmlDocGetRootElement(doc.get()), "DATA"), "IncomeStatement"),
+                              "SellingGeneralAndAdministrativeExpenses");
+    ASSERT_TRUE(expenses);
+    std::vector<std::string> written;
+    for (xmlNode* item : Children(expenses, "Item")) {
+        const std::string label = Attr(item, "Label");
+        if (!label.starts_with("経費")) continue;
+        written.push_back(label + "=" + Text(item));
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < kItems; ++i)
+        expected.push_back("経費" + std::to_string(kFirstRec + i) + "=" + std::to_string(1000 + i));
+    EXPECT_EQ(written, expected);
+    CheckedSection(expenses);
 }
 
 TEST(ExportE2eTest, DemoCompaniesParseAndBalance) {

@@ -47,9 +47,18 @@ TEST(XmlSaveDoc, SpecialCharactersAreEscapedExactlyOnce) {
     TXmlSaveDoc doc;
     TXmlNode root = doc.CreateRoot("R");
     doc.AddTextNode(root, "N", "A&B<\"C\">'D", "a", "x&amp;y'\"");
+    EXPECT_EQ(Body(doc), "<R><N a=\"x&amp;amp;y&apos;&quot;\">A&amp;B&lt;&quot;C&quot;&gt;&apos;D</N></R>");
+    EXPECT_TRUE(WellFormed(doc.ToBytes()));
+}
+
+// Line breaks are no special character: CR LF, a lone CR and a lone LF reach the file as their bytes.
+TEST(XmlSaveDoc, LineBreaksAreWrittenAsRawBytes) {
+    TXmlSaveDoc doc;
+    TXmlNode root = doc.CreateRoot("R");
     doc.AddTextNode(root, "L", "5<6\r\nend");
-    EXPECT_EQ(Body(doc), "<R><N a=\"x&amp;amp;y&apos;&quot;\">A&amp;B&lt;&quot;C&quot;&gt;&apos;D</N>"
-                         "<L>5&lt;6&#13;\nend</L></R>");
+    doc.AddTextNode(root, "L", "1500\r\n");
+    doc.AddTextNode(root, "L", "a\rb\nc", "v", "x\r\ny");
+    EXPECT_EQ(Body(doc), "<R><L>5&lt;6\r\nend</L><L>1500\r\n</L><L v=\"x\r\ny\">a\rb\nc</L></R>");
     EXPECT_TRUE(WellFormed(doc.ToBytes()));
 }
 
