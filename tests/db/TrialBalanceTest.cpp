@@ -951,8 +951,10 @@ TEST_F(TrialBalanceTest, LargerChartsMakeTheTablesLonger) {
     EXPECT_EQ(Total("6180").closing, expensesBefore + Yen("700"));
     // The order table lists every item once.
     std::set<int> listed;
-    for (const TQSORT& entry : order)
-        if (entry.key != kNoOrderKey) EXPECT_TRUE(listed.insert(entry.index).second) << entry.index;
+    for (const TQSORT& entry : order) {
+        if (entry.key == kNoOrderKey) continue;
+        EXPECT_TRUE(listed.insert(entry.index).second) << entry.index;
+    }
     for (int i = kGeneralFirstAccountRow; i <= *last; ++i)
         EXPECT_TRUE(listed.count(i)) << i;
     EXPECT_FALSE(DM().IBTransactionDATSS.InTransaction());
