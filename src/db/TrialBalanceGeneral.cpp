@@ -396,9 +396,9 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
             const std::string& code = row.GROUPM2;
             if (!("1000" < code && code < "3800")) continue;
             row.start = row.KISHU0;
-            // The retained earnings carried forward and the items beside them take part in no total
-            // here either: they are balanced below, as in the range.
-            if (RetainedEarningsItem(code)) continue;
+            // A corporation's retained earnings carried forward and the items beside them take part in
+            // no total here either: they are balanced below, as in the range.
+            if (houjin ? RetainedEarningsItem(code) : code == "3340") continue;
             std::string lower = "1000";
             for (const char* upper : kFiscalOpeningTotals) {
                 if (lower < code && code < upper) {
