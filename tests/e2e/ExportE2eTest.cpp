@@ -301,7 +301,7 @@ TEST(ExportE2eTest, WithoutStoredAssignmentsTheAssignmentPageDefaultsAreUsed) {
     ExpectSameFile("manufacturing-full.xml", out);
     EXPECT_NE(
         run.err.find(
-            "株主資本等変動計算書の割り当てが保存されていない 9 項目に、割り当て画面と同じ既定の割り当て"),
+            "株主資本等変動計算書の割り当てが保存されていない 15 項目に、割り当て画面と同じ既定の割り当て"),
         std::string::npos)
         << run.err;
     // The second run finds them stored and tells nothing.
@@ -391,7 +391,7 @@ TEST(ExportE2eTest, BlankOrInvalidMeetingDatesStayEmpty) {
 }
 
 // When the change reasons of the net-assets statement can't be read, no file with a partial statement
-// is written: the export fails.
+// is written: the export stops where the wizard's data page stops, with the database error shown.
 TEST(ExportE2eTest, UnreadableChangeReasonsFailTheExport) {
     TInstallation& inst = TInstallation::Get();
     const TRun made = inst.Rendo({"add-data", JoinPath(kFixtures, "manufacturing.json")});
@@ -408,7 +408,8 @@ TEST(ExportE2eTest, UnreadableChangeReasonsFailTheExport) {
     EXPECT_FALSE(FileExists(out));
     std::string boxes;
     ReadWholeFile(inst.BoxFile(), boxes);
-    EXPECT_NE(boxes.find("決算書の集計処理に失敗しました。"), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ"), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("KES_HENDOUKEISAN"), std::string::npos) << boxes;
 }
 
 TEST(ExportE2eTest, MedicalCorporationWithLoss) {
