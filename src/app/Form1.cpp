@@ -11,6 +11,7 @@
 #include "core/Version.h"
 #include "corptax/FinishStep.h"
 #include "corptax/HojinZeiDataExport.h"
+#include "corptax/LinkConditions.h"
 #include "corptax/LinkSettings.h"
 #include "corptax/ui/JiyuuSentakuDialog.h"
 #include "dataselect/DataConnect.h"
@@ -65,10 +66,6 @@ constexpr int kButtonWidth = 77;
 constexpr int kButtonHeight = 25;
 const char* const kPageOrder[] = {"page1", "page2", "page3", "page9", "page4", "page5"};
 
-// The end cell of the first half of a year that begins with the fiscal year (its settlement cell
-// included).
-constexpr int kFirstHalfEndCell = 7;
-
 // The parameters of the data selection for the link kind "RC".
 constexpr int kDataSentakuSyoriType = 3;
 constexpr int kDataSentakuJyokenSet = 1;
@@ -83,7 +80,6 @@ constexpr const char* kSharedStoreMissing =
 
 const char* const kNoDataSelected =
     "会計データの選択が行われていません。\r「データ選択を開く」ボタンを押して選択して下さい。";
-const char* const kMidYearOnNext = "期中開始のため、計算対象期間は通期に設定します。\r";
 const char* const kMidYearOnPanel = "期中開始のため、計算対象期間は「通期」を設定します。\r";
 const char* const kNoFileName = "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r";
 const char* const kSystemRootFormat = "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(%s)直下にﾌｧｲﾙは指定できません。";
@@ -207,27 +203,6 @@ QTableWidget* MakeKamokuGrid(QWidget* parent, const char* name, int left, int to
 void SetGridRow(QTableWidget* grid, int row, const std::string& printName, const std::string& assigned) {
     grid->setItem(row, 0, new QTableWidgetItem(Q(printName)));
     grid->setItem(row, 1, new QTableWidgetItem(Q(assigned)));
-}
-
-// Gives the items that are still unassigned their default: the form name equal to the item's own name
-// (spaces ignored), else "do not assign".
-void AssignDefaults(std::vector<THojinZeiWariateItem>& items, const std::vector<std::string>& targets,
-                    int noneIndex, bool reasons) {
-    for (THojinZeiWariateItem& item : items) {
-        if (!RemoveAllSpaces(item.AssignName).empty()) continue;
-        item.AssignName = kWariateSinai;
-        item.AssignIndex = noneIndex;
-        std::string name = RemoveAllSpaces(item.PrintName);
-        // A net loss is entered under the form's net income.
-        if (reasons && (name == "当期純損失" || name == "当期純利益金額" || name == "当期純損失金額"))
-            name = "当期純利益";
-        for (size_t i = 0; i < targets.size(); ++i) {
-            if (targets[i] != name) continue;
-            item.AssignName = targets[i];
-            item.AssignIndex = static_cast<int>(i);
-            break;
-        }
-    }
 }
 
 QFileDialog* NewSaveDialog(QWidget* owner) {
@@ -695,7 +670,7 @@ void TForm1::EndApplication() {
 // ---------------------------------------------------------------------------------------------------
 
 int TForm1::FirstPeriodCell() const {
-    return MonthNoToPeriodIndex(AccInfo().kaisiNo);
+    return FirstPeriodCellOf(AccInfo());
 }
 
 int TForm1::LastPeriodCell() const {
@@ -745,17 +720,7 @@ bool TForm1::CheckDataPage() {
         RadioButton3b->setChecked(true);
 
     // The data set's description goes to the export object.
-    Export->LastDataName = AppSettings().userDataFolder;
-    Export->CompanyName = info.shougou;
-    Export->fiscalTerm = info.nendo;
-    Export->periodFrom = info.kishu;
-    Export->periodTo = info.kimatu;
-    Export->closingDay = info.sime;
-    Export->startCell = firstCell;
-    Export->endCell = lastCell;
-    Export->lastCell = lastCell;
-    Export->taxMode = info.taxDefUH;
-    Export->dataType = info.dataType;
+    TakeDataSet(*Export, info, AppSettings().userDataFolder, firstCell, lastCell);
 
     lblKikanComment->show();
     return PrepareKabunushiPage();
@@ -763,21 +728,14 @@ bool TForm1::CheckDataPage() {
 
 bool TForm1::CheckConditionsPage() {
     const int firstCell = FirstPeriodCell();
-    const int lastCell = LastPeriodCell();
     if (xKikanPanel3a->Stno() != firstCell) xKikanPanel3a->SetStno(firstCell);
 
-    const int startMonth = AccInfo().kaisiNo;
-    if (startMonth == 1) {
-        xKikanPanel3a->SetEdno(xKikanPanel3a->Edno() <= kFirstHalfEndCell ? kFirstHalfEndCell : lastCell);
-        xKikanPanel3a->SetStno(firstCell);
-    } else if (startMonth > 1) {
-        // Data that began during the year can only be linked for the whole year.
-        if (xKikanPanel3a->Stno() != firstCell || xKikanPanel3a->Edno() != lastCell) {
-            xKikanPanel3a->SetStno(firstCell);
-            xKikanPanel3a->SetEdno(lastCell);
-            MessageDlg(kMidYearOnNext, TMsgDlgType::Information, {TMsgDlgBtn::OK});
-        }
-    }
+    // The end snaps to the first half or the whole year; data begun during the year take the whole year.
+    const TKikanRange range =
+        SettleKikanRange(AccInfo().kaisiNo, firstCell, LastPeriodCell(), xKikanPanel3a->Edno());
+    xKikanPanel3a->SetEdno(range.endCell);
+    xKikanPanel3a->SetStno(range.startCell);
+    if (range.midYearWholeYear) MessageDlg(kMidYearWholeYearText, TMsgDlgType::Information, {TMsgDlgBtn::OK});
 
     if (StartedByCaller()) MakeSummary(); // no file page follows
     return true;
@@ -814,21 +772,15 @@ std::string TForm1::IntermediateFilePath(const std::string& text, const std::str
 
 void TForm1::xKikanPanel3aMouseUp(QObject*) {
     const int firstCell = FirstPeriodCell();
-    const int lastCell = LastPeriodCell();
     xKikanPanel3a->SetStno(firstCell); // the start is fixed
 
-    const int startMonth = AccInfo().kaisiNo;
-    if (startMonth == 1) {
-        // Up to the sixth month: the first half; from the seventh month on: the whole year.
-        xKikanPanel3a->SetEdno(xKikanPanel3a->Edno() <= kFirstHalfEndCell ? kFirstHalfEndCell : lastCell);
-        xKikanPanel3a->SetStno(firstCell);
-    } else if (startMonth > 1) {
-        if (xKikanPanel3a->Stno() != firstCell || xKikanPanel3a->Edno() != lastCell) {
-            MessageDlg(kMidYearOnPanel, TMsgDlgType::Information, {TMsgDlgBtn::OK});
-            xKikanPanel3a->SetStno(firstCell);
-            xKikanPanel3a->SetEdno(lastCell);
-        }
-    }
+    // Up to the sixth month: the first half; from the seventh month on: the whole year. Data begun
+    // during the year take the whole year, with the notice first.
+    const TKikanRange range =
+        SettleKikanRange(AccInfo().kaisiNo, firstCell, LastPeriodCell(), xKikanPanel3a->Edno());
+    if (range.midYearWholeYear) MessageDlg(kMidYearOnPanel, TMsgDlgType::Information, {TMsgDlgBtn::OK});
+    xKikanPanel3a->SetEdno(range.endCell);
+    xKikanPanel3a->SetStno(range.startCell);
 }
 
 void TForm1::SakuseiCheck9Click() {
@@ -1184,9 +1136,7 @@ bool TForm1::PrepareKabunushiPage() {
         SakuseiCheck9->setEnabled(false);
         SakuseiCheck9->setChecked(false);
         SakuseiCheck9Click();
-        // Nothing of a data set chosen before may be saved as this one's assignments.
-        keisansyo.KamokuItems.clear();
-        keisansyo.JiyuuItems.clear();
+        PrepareAssignments(keisansyo, kDataTypeIryouHoujin);
         FillKamokuGrids();
         pnlHojinIryou->show();
         pnlHojinIryou->raise();
@@ -1198,13 +1148,9 @@ bool TForm1::PrepareKabunushiPage() {
         const TAppSettings& s = AppSettings();
         DataConnected = DM().fnAccDatConnected(s.hostName, s.userDataFolder, true);
     }
-    if (!keisansyo.LoadKamokuList() || !keisansyo.LoadJiyuuList()) return false;
-    keisansyo.LoadAssignments();
+    if (!PrepareAssignments(keisansyo, AccInfo().dataType).loaded) return false;
     SakuseiCheck9->setChecked(keisansyo.SakuseiKubun == 1);
     SakuseiCheck9Click();
-
-    AssignDefaults(keisansyo.KamokuItems, HojinZeiKamokuList(), kKamokuWariateSinaiIndex, false);
-    AssignDefaults(keisansyo.JiyuuItems, HojinZeiJiyuuList(), kJiyuuWariateSinaiIndex, true);
     FillKamokuGrids();
     return true;
 }
@@ -1318,6 +1264,7 @@ TForm1::~TForm1() {
     ClosingCleanUp();
     if (Export) Export->FreeKeisansyo();
     Export.reset(); // stores the link settings in Shosei.ini
+    RemoveSsRendoIniFile();
     ClearSyoriHooks();
     if (DMExists()) {
         InstallDataInfomationHooks(DM(), nullptr);

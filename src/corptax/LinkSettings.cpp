@@ -6,6 +6,9 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
+#include <filesystem>
+#include <unistd.h>
+
 namespace shosei {
 namespace {
 
@@ -15,7 +18,15 @@ void ShowDatabaseError(const EFbError& e) {
 
 } // namespace
 
-std::string SsRendoIniFileName() { return JoinPath(AppSettings().temporaryFolder, "SsRendo.ini"); }
+std::string SsRendoIniFileName() {
+    return JoinPath(AppSettings().temporaryFolder, "SsRendo-" + std::to_string(::getpid()) + ".ini");
+}
+
+void RemoveSsRendoIniFile() {
+    if (AppSettings().temporaryFolder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(SsRendoIniFileName(), ignored);
+}
 
 void LoadLinkSettings() {
     TFbTransaction& tr = DM().IBTransactionDAT;

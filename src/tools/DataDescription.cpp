@@ -65,6 +65,8 @@ struct TFileContent {
     std::vector<TChangeReason> changeReasons;
     std::vector<TSettingRow> settings, facilitySettings, reportSettings;
     std::vector<TNoteRow> notes;
+    std::vector<TLinkSettingsSection> linkSettings;
+    std::vector<TOperatorSetting> operatorSettings;
 };
 
 // Each array member, checked to be an array of objects.
@@ -154,6 +156,53 @@ TJournalEntry ReadEntry(const TJsonPlace& p) {
     return e;
 }
 
+// "linkSettings": {"section": {"key": "value", ...}, ...}; a value may be a text or a whole number.
+std::vector<TLinkSettingsSection> ReadLinkSettings(const TJsonPlace& root) {
+    std::vector<TLinkSettingsSection> sections;
+    if (!root.Has("linkSettings")) return sections;
+    const TJsonPlace list = root["linkSettings"];
+    list.ExpectObject();
+    for (const auto& [name, body] : list.Value().items()) {
+        const TJsonPlace p = list[name];
+        p.ExpectObject();
+        if (name.empty() || name.find_first_of("[]\r\n") != std::string::npos)
+            p.Fail("連動設定のセクション名に空文字、[ ]、改行は使えません。");
+        TLinkSettingsSection section{name, {}, p.Where()};
+        for (const auto& [key, value] : body.items()) {
+            const TJsonPlace v = p[key];
+            if (key.empty() || key.find_first_of("=\r\n") != std::string::npos)
+                v.Fail("連動設定のキーに空文字、=、改行は使えません。");
+            std::string text;
+            if (v.IsString())
+                text = v.AsText();
+            else if (v.Value().is_number_integer())
+                text = std::to_string(v.AsInteger(INT64_MIN, INT64_MAX));
+            else
+                v.Fail("連動設定の値は文字列か整数で書いて下さい。");
+            if (text.find_first_of("\r\n") != std::string::npos) v.Fail("連動設定の値に改行は使えません。");
+            section.values.emplace_back(key, text);
+        }
+        sections.push_back(std::move(section));
+    }
+    return sections;
+}
+
+// "operatorSettings": [{"operator": 10, "code": "...", "type": "整数", "value": "1"}, ...].
+std::vector<TOperatorSetting> ReadOperatorSettings(const TJsonPlace& root) {
+    std::vector<TOperatorSetting> settings;
+    EachObject(root, "operatorSettings", [&](const TJsonPlace& p) {
+        p.ExpectObject({"operator", "code", "type", "value"});
+        TOperatorSetting s;
+        s.operatorNo = p["operator"].AsInt(1, 9999);
+        s.code = Code(p, "code");
+        s.type = p["type"].AsText();
+        s.text = SettingText(p["value"], s.type);
+        s.where = p.Where();
+        settings.push_back(s);
+    });
+    return settings;
+}
+
 TFileContent ReadFile(const std::string& path, bool isTemplate) {
     const json document = ReadJsonFile(path);
     const TJsonPlace root(path, document);
@@ -184,7 +233,9 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
                            "facilitySettings",
                            "reportSettings",
                            "notes",
-                           "officers"});
+                           "officers",
+                           "linkSettings",
+                           "operatorSettings"});
     }
     TFileContent c;
     if (root.Has("template")) {
@@ -473,6 +524,8 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
         date("meetingDate", "総会");
         date("auditDate", "監査");
     }
+    c.linkSettings = ReadLinkSettings(root);
+    c.operatorSettings = ReadOperatorSettings(root);
     return c;
 }
 
@@ -637,7 +690,10 @@ void CheckReferences(TDataDescription& d) {
         department(m.department, m.where);
     }
 
-    // The period of a date: its month's period, or the closing-adjustment period of its quarter.
+    // The period of a date: its month's period, or the closing-adjustment period of its quarter. The
+    // year's last month also takes the year-end adjustment period 16: in a year shorter than twelve
+    // months the year-end cell follows its last month and maps to period 16.
+    const int lastMonthOffset = FiscalMonthOffset(d, d.kimatu);
     auto period = [&](const TDate& date, std::optional<int>& p, int def, const std::string& where) {
         const int offset = FiscalMonthOffset(d, date);
         if (offset < 0)
@@ -645,11 +701,13 @@ void CheckReferences(TDataDescription& d) {
                               DateText(d.kimatu) + " の外です。");
         const int monthPeriod = MonthToPeriod(offset);
         const int adjustment = 4 * (offset / 3 + 1);
+        const bool yearEnd = offset == lastMonthOffset;
         if (!p) p = def == 0 ? monthPeriod : def;
-        if (*p != monthPeriod && *p != adjustment)
+        if (*p != monthPeriod && *p != adjustment && !(yearEnd && *p == kPeriodCount))
             FailAt(where, "日付 " + DateText(date) + " の期間は " + std::to_string(monthPeriod) +
-                              " か、その四半期の決算整理期間 " + std::to_string(adjustment) + " です (" +
-                              std::to_string(*p) + " になっています)。");
+                              " か、その四半期の決算整理期間 " + std::to_string(adjustment) +
+                              (yearEnd ? " か、期末の決算整理期間 16" : "") + " です (" + std::to_string(*p) +
+                              " になっています)。");
     };
     const TSystemAccount* shokuchi = d.FindSystemAccount("諸口");
     for (auto& e : d.journal) {
@@ -755,6 +813,16 @@ const TSystemAccount* TDataDescription::FindSystemAccount(const std::string& nam
     return nullptr;
 }
 
+std::string LinkSettingsText(const TDataDescription& d) {
+    std::string text;
+    for (const auto& section : d.linkSettings) {
+        text += "[" + section.name + "]\r\n";
+        for (const auto& [key, value] : section.values)
+            text += key + "=" + value + "\r\n";
+    }
+    return text;
+}
+
 int FiscalMonthOffset(const TDataDescription& d, const TDate& date) {
     if (date < d.kishu || d.kimatu < date) return -1;
     const int offset = MonthsBetween(d.sime, date, d.kishu);
@@ -841,6 +909,11 @@ TDataDescription LoadDataDescription(const std::string& file, const std::string&
             r.amounts, [](const TChangeAmount& a) { return std::make_pair(a.group, a.subrec); },
             "変動額の決算書項目");
     d.notes = own.notes;
+    d.linkSettings = own.linkSettings;
+    d.operatorSettings = own.operatorSettings;
+    CheckUnique(
+        d.operatorSettings, [](const TOperatorSetting& s) { return std::make_pair(s.operatorNo, s.code); },
+        "オペレータの設定 (operator, code)");
 
     TakeCompanyValues(d);
     ExpandRecurring(d, own.recurring);

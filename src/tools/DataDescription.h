@@ -168,6 +168,21 @@ struct TNoteRow {
     std::string where;
 };
 
+// One section of the link settings kept in the whole-company row, its keys and values in the order
+// written.
+struct TLinkSettingsSection {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::string where;
+};
+
+// A typed setting of an operator, kept in the system database (SYSREG).
+struct TOperatorSetting {
+    int operatorNo = 0;
+    std::string code, type, text;
+    std::string where;
+};
+
 struct TDataDescription {
     std::string file; // the description file
     std::string templateName;
@@ -202,6 +217,8 @@ struct TDataDescription {
     std::vector<TSettingRow> facilitySettings; // SISETREG
     std::vector<TSettingRow> reportSettings;   // MSD_HOUKOKU
     std::vector<TNoteRow> notes;
+    std::vector<TLinkSettingsSection> linkSettings;
+    std::vector<TOperatorSetting> operatorSettings;
 
     const TTaxKind* FindTaxKind(int kind) const;
     const TAccount* FindAccount(const std::string& code) const;
@@ -216,5 +233,9 @@ TDataDescription LoadDataDescription(const std::string& file, const std::string&
 
 // The month offset (0..11) of a date in the fiscal year, or -1 outside it.
 int FiscalMonthOffset(const TDataDescription& d, const TDate& date);
+
+// The link settings as the wizard keeps them in SISETUMST.XSTR7: "[section]" and "key=value" lines, each
+// ending with CR LF (UTF-8; the database keeps them in CP932). Empty when the description has none.
+std::string LinkSettingsText(const TDataDescription& d);
 
 } // namespace shosei::rendo

@@ -101,6 +101,34 @@ void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& i
     }
 }
 
+// The operators' settings the description names, kept in the system database for the whole
+// installation (an operator's full code is the group id × 10000 + the operator number); a setting
+// already there takes the new value.
+void WriteOperatorSettings(TFbDatabase& sys, const TDataDescription& d) {
+    if (d.operatorSettings.empty()) return;
+    TFbTransaction tr(sys, {"concurrency", "nowait", "write"});
+    tr.StartTransaction();
+    std::string where;
+    try {
+        TFbQuery q(tr);
+        q.SetSQL(
+            "UPDATE OR INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT) "
+            "MATCHING (OPCODE,SCODE)");
+        for (const auto& s : d.operatorSettings) {
+            where = s.where;
+            q.ParamByName("OPCODE").SetInteger(kGroupId * 10000 + s.operatorNo);
+            q.ParamByName("SCODE").SetString(s.code);
+            q.ParamByName("STYPE").SetString(s.type);
+            q.ParamByName("STEXT").SetString(s.text);
+            q.ExecSQL();
+        }
+        tr.Commit();
+    } catch (const std::exception& e) {
+        tr.RollbackQuietly();
+        throw ERendoError(where + ": オペレータの設定を書けませんでした。(" + std::string(e.what()) + ")");
+    }
+}
+
 } // namespace
 
 std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
@@ -157,6 +185,7 @@ std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
         }
     }
     WriteDataInfoFile(JoinPath(work, places.info.dataIniFile), info);
+    WriteOperatorSettings(sys, description);
 
     // The slot's folder is empty (reserved above), so the finished data set replaces it in one step.
     if (std::rename(work.c_str(), slot.folder.c_str()) != 0)

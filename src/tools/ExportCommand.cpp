@@ -2,13 +2,17 @@
 #include "core/TextRoutines.h"
 #include "tools/Installation.h"
 #include "tools/JsonPlace.h"
+#include "tools/StopSignals.h"
 
-#include "core/Periods.h"
 #include "core/Version.h"
 #include "corptax/FinishStep.h"
 #include "corptax/HojinZeiDataExport.h"
+#include "corptax/LinkConditions.h"
 #include "corptax/LinkSettings.h"
 #include "dataselect/DataConnect.h"
+#include "dataselect/DataInfomation.h"
+#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataVerify.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ServerSettings.h"
 #include "db/AccInfo.h"
@@ -29,19 +33,12 @@
 #include <unistd.h>
 
 namespace shosei::rendo {
-namespace {
 
-const char* const kUsage =
+const char* const kExportUsage =
     "使い方: rendo export データフォルダ --out ファイル [--from セル] [--to セル] [--tax 0|1] [--param N] "
     "[--operator コード]\n";
 
-struct TExportOptions {
-    std::string folder, out, operatorCode;
-    std::optional<int> from, to, tax;
-    int param = 0;
-};
-
-std::optional<TExportOptions> ParseOptions(const std::vector<std::string>& args) {
+std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>& args) {
     TExportOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -85,6 +82,8 @@ std::optional<TExportOptions> ParseOptions(const std::vector<std::string>& args)
     return o;
 }
 
+namespace {
+
 // The operator's password: SHOSEI_PASSWORD, or asked on the terminal without echo.
 std::optional<std::string> OperatorPassword() {
     if (const char* env = std::getenv("SHOSEI_PASSWORD")) return std::string(env);
@@ -113,28 +112,69 @@ std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\r'));
 }
 
-// Closes what the run opened: the data set, the logon row, the system database.
-struct TSessionCloser {
-    bool dataConnected = false;
-    bool loggedOn = false;
-    std::string folder;
-    ~TSessionCloser() {
-        if (!DMExists()) return;
-        if (dataConnected) DM().fnAccDatDisconnect(folder, true, false);
-        if (loggedOn) DM().DeleteLogonInfo();
-        DM().IBDatabaseDEF.Close();
-        DestroyDM();
-    }
-};
+const char* RangeKind(int endCell, int lastCell) {
+    if (endCell == lastCell) return "（通期）";
+    if (endCell == kFirstHalfEndCell) return "（上期）";
+    return "";
+}
+
+// The calculation period by the conditions page's rule. The range used is told when it differs from the
+// one asked for; data begun during the year are told with the wizard's notice as well.
+void SettlePeriod(THojinZeiDataExport& exp, const TAccInfo& acc, const TExportOptions& options) {
+    const int firstCell = FirstPeriodCellOf(acc);
+    const int lastCell = LastPeriodCellOf(acc);
+    const int askedStart = options.from.value_or(firstCell);
+    const int askedEnd = options.to.value_or(lastCell);
+    const TKikanRange range = SettleKikanRange(acc.kaisiNo, firstCell, lastCell, askedEnd);
+    if (range.midYearWholeYear) MessageDlg(kMidYearWholeYearText, TMsgDlgType::Information, {TMsgDlgBtn::OK});
+    exp.startCell = range.startCell;
+    exp.endCell = range.endCell;
+    exp.lastCell = lastCell;
+    if (askedStart == range.startCell && askedEnd == range.endCell) return;
+    std::cerr << "rendo export: 計算対象期間はセル " << askedStart << "～" << askedEnd << " ではなく、セル "
+              << range.startCell << "～" << range.endCell << RangeKind(range.endCell, lastCell)
+              << " で作成します。\n";
+}
+
+// The assignments as the assignment page prepares them; the defaults it proposes are told.
+bool SettleAssignments(THojinZeiKabunusiSihonHendouKeisansyo& keisansyo, int dataType) {
+    LoadLinkSettings();
+    const TAssignmentPreparation prepared = PrepareAssignments(keisansyo, dataType);
+    if (prepared.loaded && prepared.defaulted > 0 && keisansyo.SakuseiKubun == 1)
+        std::cerr << "rendo export: 株主資本等変動計算書の割り当てが保存されていない " << prepared.defaulted
+                  << " 項目に、割り当て画面と同じ既定の割り当て（同じ名称、なければ「割り当てしない」）を使い"
+                     "ます。\n";
+    return prepared.loaded;
+}
 
 } // namespace
 
-int RunExportCommand(const std::vector<std::string>& args) {
-    const auto options = ParseOptions(args);
-    if (!options) {
-        std::cerr << kUsage;
-        return 2;
+TExportSession::TExportSession() = default;
+
+TExportSession::~TExportSession() {
+    SetCancellableDatabase(nullptr);
+    if (dmCreated_ && DMExists()) {
+        TDM& dm = DM();
+        if (StopRequested()) {
+            AllowClosingWork(dm.IBDatabaseDAT);
+            AllowClosingWork(dm.IBDatabaseDEF);
+        }
+        if (dataConnected_) {
+            const TAppSettings& s = AppSettings();
+            if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected(s.hostName, folder_, false);
+            dm.fnAccDatDisconnect(folder_, true, false);
+        }
+        if (loggedOn_) dm.DeleteLogonInfo();
+        dm.IBDatabaseDEF.Close();
+        InstallDataInfomationHooks(dm, nullptr);
+        dm.dataDamageCheck = nullptr;
+        DestroyDM();
     }
+    RemoveSsRendoIniFile();
+    if (exp) exp->FreeKeisansyo();
+}
+
+int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     TAppSettings& s = AppSettings();
     s.userName = LoginUserName();
     s.computerName = ComputerName();
@@ -151,22 +191,21 @@ int RunExportCommand(const std::vector<std::string>& args) {
     LoadStartupConnectionSettings();
 
     // The export object: product registration, installed version, and the file named on the command line.
-    auto exp = std::make_unique<THojinZeiDataExport>(options->param, options->out);
-    if (!VersionAccepted(exp->ProgramVer, exp->requiredVersion)) {
+    session.exp = std::make_unique<THojinZeiDataExport>(options.param, options.out);
+    THojinZeiDataExport& exp = *session.exp;
+    if (!VersionAccepted(exp.ProgramVer, exp.requiredVersion)) {
         MessageDlg("このアプリケーションはインストールされている「" + info.appTitle +
                        "」のバージョンに対応していません。\r"
                        "バージョン:" +
-                       exp->requiredVersion +
+                       exp.requiredVersion +
                        "以降をインストールしてください。\r\rアプリケーションを強制終了します。",
                    TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return 2;
     }
-    exp->CreateKeisansyo();
+    exp.CreateKeisansyo();
 
-    CreateDM();
-    TSessionCloser closer;
     TLogonInput logon;
-    logon.code = !options->operatorCode.empty()   ? options->operatorCode
+    logon.code = !options.operatorCode.empty()    ? options.operatorCode
                  : std::getenv("SHOSEI_OPERATOR") ? std::getenv("SHOSEI_OPERATOR")
                                                   : "";
     const auto password = OperatorPassword();
@@ -176,54 +215,84 @@ int RunExportCommand(const std::vector<std::string>& args) {
         return 2;
     }
     logon.password = *password;
+
+    // From here on SIGINT and SIGTERM stop the work in order, before the first database call.
+    InstallStopSignals();
+    CreateDM();
+    session.dmCreated_ = true;
+    // Opening and closing the data set marks it in use and free again in its information file; the
+    // damage check is the data verification, as in the wizard.
+    session.info_ = std::make_unique<TDataInfomation>();
+    session.info_->connectionKind = s.connectionKind;
+    InstallDataInfomationHooks(DM(), session.info_.get());
+    DM().dataDamageCheck = VerifyData;
     if (RunLogon(logon) != TLogonOutcome::Accepted) return 2;
-    closer.loggedOn = true;
+    session.loggedOn_ = true;
+    if (StopRequested()) return 2;
     if (!DM().fnGetSysDef()) return 2;
     DM().LoadGengo();
 
-    const std::string folder = ExcludeTrailingDelimiter(options->folder);
+    // The data set's status as the data selection checks it: damaged, locked or in use elsewhere is
+    // refused with the selection's texts.
+    const std::string folder = ExcludeTrailingDelimiter(options.folder);
+    session.folder_ = folder;
+    int checked = scRefused;
+    try {
+        checked = CheckSentakuFolder(*session.info_, folder, 3);
+    } catch (const std::exception&) {
+        checked = DM().CheckDataDamage(s.hostName, folder, false, false) == 1 ? scRefused : scDamaged;
+    }
+    if (checked == scDamaged || session.info_->Rec().status == dsDamaged) {
+        MessageDlg(DataOperatorBoxText("選択データの状態", folder, session.info_->Rec(),
+                                       StatusForbidsText(dsDamaged)),
+                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        return 2;
+    }
+    if (checked != scData) {
+        if (session.info_->Rec().status == dsNoData)
+            MessageDlg(FirstLine(DataConnectQuestion(TDataConnectResult::ConnectFailed, exp.requiredVersion)),
+                       TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return 2;
+    }
+    if (StopRequested()) return 2;
+
     std::string dataVersion;
-    const TDataConnectResult connect = ConnectDataSet(folder, exp->requiredVersion, dataVersion);
-    closer.dataConnected = DM().IBDatabaseDAT.Connected();
-    closer.folder = folder;
+    const TDataConnectResult connect = ConnectDataSet(folder, exp.requiredVersion, dataVersion);
+    session.dataConnected_ = DM().IBDatabaseDAT.Connected();
     if (connect != TDataConnectResult::Usable) {
-        MessageDlg(FirstLine(DataConnectQuestion(connect, exp->requiredVersion)), TMsgDlgType::Error,
+        MessageDlg(FirstLine(DataConnectQuestion(connect, exp.requiredVersion)), TMsgDlgType::Error,
                    {TMsgDlgBtn::OK});
         return 2;
     }
+    SetCancellableDatabase(&DM().IBDatabaseDAT);
+    if (StopRequested()) return 2;
 
-    // The data set's description, as leaving the data page hands it to the export object.
+    // The data set's description, as leaving the data page hands it to the export object; the period
+    // and tax treatment as the conditions page settles them; the assignments as their page proposes them.
     const TAccInfo& acc = AccInfo();
-    exp->CompanyName = acc.shougou;
-    exp->fiscalTerm = acc.nendo;
-    exp->periodFrom = acc.kishu;
-    exp->periodTo = acc.kimatu;
-    exp->closingDay = acc.sime;
-    exp->dataType = acc.dataType;
-    // The period selector's cells: the first is the cell of the start month, the last the cell after the
-    // fiscal year's last month (15 for a twelve-month year).
-    const int firstCell = MonthNoToPeriodIndex(acc.kaisiNo);
-    const int lastCell = acc.lastPeriodNo > 0 ? std::min(acc.lastPeriodNo - 1, 14) + 1 : 15;
-    exp->startCell = options->from.value_or(firstCell);
-    exp->endCell = options->to.value_or(lastCell);
-    exp->lastCell = lastCell;
-    exp->taxMode = options->tax.value_or(acc.taxDefUH == 1 ? 1 : 0);
-    if (exp->startCell > exp->endCell || exp->endCell > lastCell) {
-        MessageDlg("計算対象期間が正しくありません。", TMsgDlgType::Error, {TMsgDlgBtn::OK});
+    TakeDataSet(exp, acc, folder, FirstPeriodCellOf(acc), LastPeriodCellOf(acc));
+    exp.taxMode = options.tax.value_or(acc.taxDefUH == 1 ? 1 : 0);
+    SettlePeriod(exp, acc, options);
+    if (!SettleAssignments(*exp.Keisansyo, acc.dataType)) return 2;
+    return StopRequested() ? 2 : 0;
+}
+
+int RunExportCommand(const std::vector<std::string>& args) {
+    const auto options = ParseExportOptions(args);
+    if (!options) {
+        std::cerr << kExportUsage;
         return 2;
     }
+    TExportSession session;
+    const int opened = OpenExportSession(*options, session);
+    if (StopRequested()) return StoppedBySignal("export");
+    if (opened != 0) return opened;
 
-    // The stored link settings become the assignments, as when the data set is chosen in the wizard.
-    LoadLinkSettings();
-    exp->Keisansyo->LoadKamokuList();
-    exp->Keisansyo->LoadJiyuuList();
-    exp->Keisansyo->LoadAssignments();
-
-    const TFinishOutcome outcome = RunFinishStep(*exp, false);
-    exp->FreeKeisansyo();
+    const TFinishOutcome outcome = RunFinishStep(*session.exp, false);
+    if (StopRequested()) return StoppedBySignal("export");
     switch (outcome) {
     case foCreated:
-        std::cout << exp->ExportFileName << "\n";
+        std::cout << session.exp->ExportFileName << "\n";
         return 0;
     case foNotice:
         return 1;

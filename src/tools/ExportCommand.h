@@ -1,13 +1,63 @@
 #pragma once
 // rendo export: the wizard's finish step without the window, for one data set of the installation the
-// environment names. Accountants with many client companies make their files in batch with it.
+// environment names. Accountants with many client companies make their files in batch with it. The
+// data set is refused, opened, marked in use and prepared by the same rules as in the wizard, so that a
+// script gets the file a person gets.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace shosei {
+class TDataInfomation;
+class THojinZeiDataExport;
+} // namespace shosei
+
 namespace shosei::rendo {
 
+extern const char* const kExportUsage;
+
+struct TExportOptions {
+    std::string folder, out, operatorCode;
+    std::optional<int> from, to, tax;
+    int param = 0;
+};
+
+// The options after the command name; nullopt for a wrong command line.
+std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>& args);
+
+// An export made ready: the operator logged on, the data set open and marked in use, the period and
+// the assignments settled in the export object. Going away it closes everything in order, also after a
+// stop signal: the data set is marked free again, the logon row removed, the working file deleted.
+class TExportSession {
+public:
+    TExportSession();
+    ~TExportSession();
+    TExportSession(const TExportSession&) = delete;
+    TExportSession& operator=(const TExportSession&) = delete;
+
+    std::unique_ptr<THojinZeiDataExport> exp;
+
+private:
+    friend int OpenExportSession(const TExportOptions& options, TExportSession& session);
+    std::unique_ptr<TDataInfomation> info_;
+    std::string folder_;
+    bool dmCreated_ = false;
+    bool loggedOn_ = false;
+    bool dataConnected_ = false;
+};
+
+// The whole preparation of an export, as the wizard's pages do it: program folder and product, logon,
+// the data set's status (refused when damaged, locked or in use, with the wizard's texts), its
+// connection and rights, the calculation period (the wizard's rule; a range other than the one asked
+// for is told on standard error) and the assignments (the assignment page's defaults where none are
+// stored, told on standard error). Returns 0 with the session ready for the finish step, else the exit
+// code (2) after the reason was told.
+int OpenExportSession(const TExportOptions& options, TExportSession& session);
+
 // Runs the export with the command-line arguments after "export"; returns the exit code: 0 the file
-// was made, 1 the export stopped with a notice, 2 it failed (messages on standard error).
+// was made, 1 the export stopped with a notice, 2 it failed or was stopped by SIGINT or SIGTERM
+// (messages on standard error).
 int RunExportCommand(const std::vector<std::string>& args);
 
 } // namespace shosei::rendo

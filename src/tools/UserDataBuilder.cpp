@@ -567,6 +567,22 @@ void WriteNetAssetsAndNotes(TFbTransaction& tr, const TDataDescription& d) {
     }
 }
 
+// The link settings, kept as the wizard keeps them: the whole text in CP932 in XSTR7 of the
+// whole-company row.
+void WriteLinkSettings(TFbTransaction& tr, const TDataDescription& d) {
+    if (d.linkSettings.empty()) return;
+    std::string bytes;
+    try {
+        bytes = ToCp932(LinkSettingsText(d));
+    } catch (const std::exception& e) {
+        FailAt(d.linkSettings.front().where,
+               "連動設定を CP932 で書けません。(" + std::string(e.what()) + ")");
+    }
+    Execute(
+        tr, "UPDATE SISETUMST SET XSTR7=:XSTR7 WHERE SCODE=' '",
+        [&](TFbQuery& q) { q.ParamByName("XSTR7").SetBytes(bytes); }, d.linkSettings.front().where);
+}
+
 int CountOf(TFbTransaction& tr, const std::string& sql) {
     TFbQuery q(tr);
     q.SetSQL(sql);
@@ -615,6 +631,7 @@ void FillUserDatabase(TFbDatabase& db, const TDataDescription& description) {
         WriteBalances(tr, description);
         WriteJournal(tr, description);
         WriteNetAssetsAndNotes(tr, description);
+        WriteLinkSettings(tr, description);
         tr.Commit();
     } catch (...) {
         tr.RollbackQuietly();

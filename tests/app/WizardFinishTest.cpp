@@ -489,8 +489,9 @@ private slots:
         const QStringList lines = Lines(form->Memo5b);
         QVERIFY(!lines.contains(QString::fromUtf8("【中間ﾌｧｲﾙ】")));
         QCOMPARE(lines.mid(lines.size() - kRestrictions.size()), kRestrictions);
+        // The demo manufacturer keeps its books without tax, and so the page proposes.
         QCOMPARE(lines[lines.size() - kRestrictions.size() - 1],
-                 QString::fromUtf8(" 消費税計算区分: 税込み"));
+                 QString::fromUtf8(" 消費税計算区分: 税抜き"));
 
         Next(); // 完了
         QVERIFY(recorder->Boxes().empty());

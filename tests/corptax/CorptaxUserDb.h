@@ -1,6 +1,7 @@
 #pragma once
 // A user database made from the real schema in a temporary tree, connected through the database
 // module, with message boxes recorded and the private temporary folder inside the tree.
+#include "corptax/LinkSettings.h"
 #include "db/DM.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -19,6 +20,9 @@ protected:
         UseEmbeddedEngine().temporaryFolder = tree.Sub("temp");
         ASSERT_NO_FATAL_FAILURE(OpenUserData());
     }
+
+    // The process's working file of the link settings, as a path inside the tree.
+    static std::string WorkingFile() { return "temp/" + ExtractFileName(SsRendoIniFileName()); }
 
     using TSqlValue = std::variant<int64_t, std::string>;
     // Runs one statement with positional values for :P1, :P2, ... in its own transaction.

@@ -203,8 +203,8 @@ protected:
         ASSERT_LT(item.AssignIndex, static_cast<int>(list.size())) << name;
         item.AssignName = name;
     }
-    std::string IniBytes() const { return tree.Read("temp/SsRendo.ini"); }
-    void WriteIni(const std::string& utf8) const { tree.Write("temp/SsRendo.ini", utf8, true); }
+    std::string IniBytes() const { return tree.Read(WorkingFile()); }
+    void WriteIni(const std::string& utf8) const { tree.Write(WorkingFile(), utf8, true); }
 
     int accounts = 0;
 };
@@ -373,7 +373,7 @@ TEST_F(KeisansyoTest, AssignmentsRoundTripThroughSsRendoIniByteForByte) {
     EXPECT_EQ(IniBytes().substr(0, 27),
               "[HJ_\x8a\x94\x8e\xe5\x8e\x91\x96\x7b\x93\x99\x95\xcf\x93\xae\x8c\x76\x8e\x5a\x8f\x91]\r\n");
     struct stat st {};
-    ASSERT_EQ(::stat(tree.Sub("temp/SsRendo.ini").c_str(), &st), 0);
+    ASSERT_EQ(::stat(tree.Sub(WorkingFile()).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     size_t files = 0;
     for (auto& entry : std::filesystem::directory_iterator(tree.Sub("temp")))
@@ -448,7 +448,7 @@ TEST_F(KeisansyoTest, MissingOrMalformedSettingsGiveTheDefaults) {
          {"1", "4=当期純利益@8", "12=剰余金の配当@3"}},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(tree.Sub("temp/SsRendo.ini"));
+        std::filesystem::remove(tree.Sub(WorkingFile()));
         if (c.ini) WriteIni(c.ini);
         TKeisansyo set;
         set.SakuseiKubun = 7;
@@ -459,9 +459,8 @@ TEST_F(KeisansyoTest, MissingOrMalformedSettingsGiveTheDefaults) {
     }
 
     // Bytes that are no CP932 text spoil only their own key.
-    tree.Write("temp/SsRendo.ini",
-               ToCp932("[HJ_株主資本等変動計算書]\r\nSakuseiKubun=0\r\nHJ21_Kamoku_31001=") + "\x85\x40\r\n" +
-                   ToCp932("HJ21_Kamoku_33403=繰越利益剰余金\r\n"));
+    tree.Write(WorkingFile(), ToCp932("[HJ_株主資本等変動計算書]\r\nSakuseiKubun=0\r\nHJ21_Kamoku_31001=") +
+                                  "\x85\x40\r\n" + ToCp932("HJ21_Kamoku_33403=繰越利益剰余金\r\n"));
     TKeisansyo set;
     Load(set);
     EXPECT_EQ(set.SakuseiKubun, 0);
@@ -479,13 +478,14 @@ TEST_F(KeisansyoTest, MissingOrMalformedSettingsGiveTheDefaults) {
 TEST_F(KeisansyoTest, WithoutATemporaryFolderNothingIsReadOrWrittenElsewhere) {
     AddCompany();
     WriteIni("[HJ_株主資本等変動計算書]\r\nSakuseiKubun=0\r\n");
+    const std::string name = ExtractFileName(SsRendoIniFileName());
     AppSettings().temporaryFolder.clear();
     TKeisansyo set;
     Load(set);
     EXPECT_EQ(set.SakuseiKubun, 1);
     Assign(set.KamokuItems[0], HojinZeiKamokuList(), "資本金");
     EXPECT_THROW(set.SaveAssignments(), EFileError);
-    EXPECT_FALSE(std::filesystem::exists("SsRendo.ini"));
+    EXPECT_FALSE(std::filesystem::exists(name));
 }
 
 } // namespace shosei

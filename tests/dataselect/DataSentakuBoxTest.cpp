@@ -354,7 +354,7 @@ private slots:
         QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page3"));
         QCOMPARE(form->xKikanPanel3a->StMonthNo(), 0);
         QCOMPARE(form->xKikanPanel3a->EdMonthNo(), 15);
-        QVERIFY(form->RadioButton3a->isChecked()); // the data set's default: tax included
+        QVERIFY(form->RadioButton3b->isChecked()); // the data set's default: tax excluded
     }
 
     void wizardRefusesAnOldDataVersion() {

@@ -66,8 +66,9 @@ void Execute(const std::string& database, const std::string& sql,
     db.Close();
 }
 
-// One installation for the whole run: `rendo init` with the demo operator, whose settings offset the
-// discounted and endorsed notes against the notes receivable. Data sets are made on first use.
+// One installation for the whole run: `rendo init` with the demo operator; the manufacturer's description
+// gives the operator the setting that offsets the discounted and endorsed notes against the notes
+// receivable. Data sets are made on first use.
 class TInstallation {
 public:
     static TInstallation& Get() {
@@ -113,11 +114,6 @@ private:
         const TRun init = RunRendo(work_, "", {"init", dir}, BoxFile());
         EXPECT_EQ(init.code, 0) << init.err;
         envFile_ = JoinPath(dir, "env.sh");
-        // The operator setting of the closing statements: notes offset (決算書手形相殺区分 = 1) for
-        // the demo operator (group 10000, login 10).
-        Execute(
-            JoinPath(dir, "appdata/Quorvis/data/qvaccdef.fdb"),
-            "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(100000010,'決算書手形相殺区分','整数','1')");
     }
 
     test::TempTree tree_;
@@ -273,13 +269,62 @@ TEST(ExportE2eTest, ManufacturerWholeYearWithTaxExcluded) {
     ExpectSameFile("manufacturing-tax-excluded.xml", e.file);
 }
 
-// A partial range that ends before the year end becomes the first half-year, cells 0 to 7, whatever
-// its first cell: cells 4 to 9 give months 1 to 6 with both adjustment cells.
-TEST(ExportE2eTest, ManufacturerPartialRangeBecomesTheFirstHalfYear) {
-    const TExport e = Export("manufacturing", "manufacturing.ini", "manufacturing-half-year.xml",
-                             {"--from", "4", "--to", "9", "--tax", "0"});
-    ASSERT_EQ(e.run.code, 0) << e.run.err;
-    ExpectSameFile("manufacturing-half-year.xml", e.file);
+// The period follows the conditions page: the start is always the first cell, an end up to cell 7 gives
+// the first half-year (months 1 to 6 with both adjustment cells), a later one the whole year. A range
+// other than the one asked for is told on standard error.
+TEST(ExportE2eTest, ThePeriodSnapsAsTheConditionsPageSnapsIt) {
+    const struct {
+        std::vector<std::string> range;
+        const char* expected;
+        const char* notice; // empty: nothing is told
+    } cases[] = {
+        {{"--from", "4", "--to", "5"},
+         "manufacturing-half-year.xml",
+         "計算対象期間はセル 4～5 ではなく、セル 0～7（上期） で作成します。"},
+        {{"--to", "7"}, "manufacturing-half-year.xml", ""},
+        {{"--to", "8"},
+         "manufacturing-full.xml",
+         "計算対象期間はセル 0～8 ではなく、セル 0～15（通期） で作成します。"},
+        {{"--to", "14"},
+         "manufacturing-full.xml",
+         "計算対象期間はセル 0～14 ではなく、セル 0～15（通期） で作成します。"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> options = c.range;
+        options.insert(options.end(), {"--tax", "0"});
+        SCOPED_TRACE(options[1]);
+        const TExport e = Export("manufacturing", "manufacturing.ini", "manufacturing-range.xml", options);
+        ASSERT_EQ(e.run.code, 0) << e.run.err;
+        ExpectSameFile(c.expected, e.file);
+        if (*c.notice)
+            EXPECT_NE(e.run.err.find(c.notice), std::string::npos) << e.run.err;
+        else
+            EXPECT_EQ(e.run.err.find("計算対象期間"), std::string::npos) << e.run.err;
+    }
+}
+
+// A data set without stored assignments takes the defaults the assignment page proposes (the form name
+// equal to the item's own name): the same statement of changes as with the settings a person made, a
+// notice, and the assignments kept in the data set as the wizard keeps them.
+TEST(ExportE2eTest, WithoutStoredAssignmentsTheAssignmentPageDefaultsAreUsed) {
+    TInstallation& inst = TInstallation::Get();
+    const TRun made = inst.Rendo({"add-data", JoinPath(kFixtures, "manufacturing.json")});
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string folder = made.out.substr(0, made.out.find('\n'));
+    const std::string out = JoinPath(inst.Work(), "manufacturing-defaults.xml");
+    const TRun run = inst.Rendo({"export", folder, "--out", out, "--operator", "10", "--tax", "0"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    ExpectSameFile("manufacturing-full.xml", out);
+    EXPECT_NE(
+        run.err.find(
+            "株主資本等変動計算書の割り当てが保存されていない 15 項目に、割り当て画面と同じ既定の割り当て"),
+        std::string::npos)
+        << run.err;
+    // The second run finds them stored and tells nothing.
+    const TRun again = inst.Rendo({"export", folder, "--out", out, "--operator", "10", "--tax", "0"});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.err.find("既定の割り当て"), std::string::npos) << again.err;
+    ExpectSameFile("manufacturing-full.xml", out);
 }
 
 // 繰越利益剰余金 assigned to 資本金: 資本金 can't take 剰余金の配当, so the export stops with the notice
@@ -327,6 +372,23 @@ TEST(ExportE2eTest, RealChartWithContraAccountsReservesAndTreasuryStock) {
     ExpectSameFile("real-chart.xml", e.file);
 }
 
+// Data begun during the year asked for less than the whole year take the whole year, with the
+// wizard's notice.
+TEST(ExportE2eTest, DataBegunMidYearTakeTheWholeYearWithTheWizardsNotice) {
+    TInstallation& inst = TInstallation::Get();
+    ::unlink(inst.BoxFile().c_str());
+    const TExport e =
+        Export("mid-year", "mid-year.ini", "mid-year-asked-half.xml", {"--param", "12", "--to", "7"});
+    ASSERT_EQ(e.run.code, 0) << e.run.err;
+    ExpectSameFile("mid-year.xml", e.file);
+    std::string boxes;
+    ReadWholeFile(inst.BoxFile(), boxes);
+    EXPECT_NE(boxes.find("期中開始のため、計算対象期間は通期に設定します。"), std::string::npos) << boxes;
+    EXPECT_NE(e.run.err.find("計算対象期間はセル 4～7 ではなく、セル 4～15（通期） で作成します。"),
+              std::string::npos)
+        << e.run.err;
+}
+
 TEST(ExportE2eTest, MedicalCorporationWithProfit) {
     const TExport e = Export("medical-profit", "", "medical-profit.xml");
     ASSERT_EQ(e.run.code, 0) << e.run.err;
@@ -354,7 +416,7 @@ TEST(ExportE2eTest, BlankOrInvalidMeetingDatesStayEmpty) {
 }
 
 // When the change reasons of the net-assets statement can't be read, no file with a partial statement
-// is written: the export fails.
+// is written: the export stops where the wizard's data page stops, with the database error shown.
 TEST(ExportE2eTest, UnreadableChangeReasonsFailTheExport) {
     TInstallation& inst = TInstallation::Get();
     const TRun made = inst.Rendo({"add-data", JoinPath(kFixtures, "manufacturing.json")});
@@ -371,7 +433,8 @@ TEST(ExportE2eTest, UnreadableChangeReasonsFailTheExport) {
     EXPECT_FALSE(FileExists(out));
     std::string boxes;
     ReadWholeFile(inst.BoxFile(), boxes);
-    EXPECT_NE(boxes.find("決算書の集計処理に失敗しました。"), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ"), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("KES_HENDOUKEISAN"), std::string::npos) << boxes;
 }
 
 TEST(ExportE2eTest, MedicalCorporationWithLoss) {
@@ -563,6 +626,22 @@ TEST(ExportE2eTest, DemoCompaniesParseAndBalance) {
     }
     ExpectBalanced(JoinPath(work, "manufacturer.xml"),
                    {"資本剰余金合計", "利益剰余金合計", "株主資本", "評価・換算差額等"}, false);
+    // The manufacturer keeps its books without tax, and its file by default too: the settled temporary
+    // tax accounts are not shown negative. Its statement of changes takes the assignment page's defaults.
+    const TXmlDoc maker = ParseCp932(JoinPath(work, "manufacturer.xml"));
+    ASSERT_TRUE(maker);
+    xmlNode* data = Child(xmlDocGetRootElement(maker.get()), "DATA");
+    std::function<void(xmlNode*)> noNegativeTaxAccounts = [&](xmlNode* node) {
+        for (xmlNode* c : Children(node)) {
+            const std::string label = Attr(c, "Label");
+            if (label == "仮払消費税" || label == "仮受消費税") {
+                EXPECT_GE(Yen(Text(c)), 0) << label;
+            }
+            noNegativeTaxAccounts(c);
+        }
+    };
+    noNegativeTaxAccounts(Child(data, "BalanceSheet"));
+    EXPECT_GE(Children(Child(data, "StatementChangesNetAssets"), "ChangesNetAssetsItem").size(), 4u);
     ExpectBalanced(JoinPath(work, "medical.xml"),
                    {"資本剰余金合計", "代替基金合計", "積立金合計", "利益剰余金合計", "評価・換算差額等合計"},
                    true);

@@ -59,20 +59,33 @@ void Isql(const std::string& root, const std::string& args, const std::string& s
     }
 }
 
+// The files of a private Firebird root: the character sets as real copies (the engine refuses links),
+// the messages, the plugins and an empty database list.
+void PrepareRoot(const std::string& root) {
+    fs::create_directories(root + "/intl");
+    fs::create_directories(root + "/plugins");
+    fs::create_directories(root + "/lock");
+    fs::copy_file(std::string(kFirebirdLib) + "/intl/libfbintl.so", root + "/intl/libfbintl.so");
+    fs::copy_file("/etc/firebird/3.0/fbintl.conf", root + "/intl/fbintl.conf");
+    fs::copy_file(std::string(kFirebirdLib) + "/firebird.msg", root + "/firebird.msg");
+    fs::copy_file("/etc/firebird/3.0/plugins.conf", root + "/plugins.conf");
+    for (auto& entry : fs::directory_iterator(std::string(kFirebirdLib) + "/plugins"))
+        fs::create_symlink(entry.path(), root + "/plugins/" + entry.path().filename().string());
+    WriteFileAtomic(root + "/databases.conf", "");
+}
+
 } // namespace
+
+std::string MakeClassicEngineRoot(const std::string& folder) {
+    const std::string root = JoinPath(folder, "fbclassic");
+    PrepareRoot(root);
+    WriteFileAtomic(root + "/firebird.conf", "ServerMode = Classic\n");
+    return root;
+}
 
 FbTestServer::FbTestServer(const std::string& folder, const std::string& user, const std::string& password)
     : root_(JoinPath(folder, "fbroot")), port_(FreePort()) {
-    fs::create_directories(root_ + "/intl");
-    fs::create_directories(root_ + "/plugins");
-    fs::create_directories(root_ + "/lock");
-    fs::copy_file(std::string(kFirebirdLib) + "/intl/libfbintl.so", root_ + "/intl/libfbintl.so");
-    fs::copy_file("/etc/firebird/3.0/fbintl.conf", root_ + "/intl/fbintl.conf");
-    fs::copy_file(std::string(kFirebirdLib) + "/firebird.msg", root_ + "/firebird.msg");
-    fs::copy_file("/etc/firebird/3.0/plugins.conf", root_ + "/plugins.conf");
-    for (auto& entry : fs::directory_iterator(std::string(kFirebirdLib) + "/plugins"))
-        fs::create_symlink(entry.path(), root_ + "/plugins/" + entry.path().filename().string());
-    WriteFileAtomic(root_ + "/databases.conf", "");
+    PrepareRoot(root_);
     const std::string security = root_ + "/security3.fdb";
     WriteFileAtomic(root_ + "/firebird.conf",
                     "RemoteBindAddress = 127.0.0.1\n"

@@ -6,6 +6,11 @@
 
 namespace shosei::test {
 
+// A private root for the embedded engine in the Classic mode, with which several processes can open
+// one database file at once (the default mode lets only one process open it). Programs use it with
+// FIREBIRD=<root>; every process that opens the files must use the same lock folder.
+std::string MakeClassicEngineRoot(const std::string& folder);
+
 class FbTestServer {
 public:
     // Starts the server with users SYSDBA and the given database user (allowed to create databases).

@@ -11,16 +11,18 @@
 
 namespace shosei::test {
 
-TProcessRun RunProcess(const std::string& folder, const std::string& stem,
-                       const std::vector<std::string>& argv,
-                       const std::vector<std::pair<std::string, std::string>>& extraEnv) {
-    const std::string outPath = JoinPath(folder, stem + ".out"), errPath = JoinPath(folder, stem + ".err");
+TStartedProcess StartProcess(const std::string& folder, const std::string& stem,
+                             const std::vector<std::string>& argv,
+                             const std::vector<std::pair<std::string, std::string>>& extraEnv) {
+    TStartedProcess started;
+    started.outPath = JoinPath(folder, stem + ".out");
+    started.errPath = JoinPath(folder, stem + ".err");
     const pid_t pid = ::fork();
     if (pid == 0) {
         for (const auto& [name, value] : extraEnv)
             ::setenv(name.c_str(), value.c_str(), 1);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(err, 2);
         std::vector<std::string> args = argv;
@@ -31,6 +33,11 @@ TProcessRun RunProcess(const std::string& folder, const std::string& stem,
         ::execv(raw[0], raw.data());
         ::_exit(127);
     }
+    started.pid = pid;
+    return started;
+}
+
+TProcessRun TStartedProcess::Wait() const {
     int status = 0;
     ::waitpid(pid, &status, 0);
     TProcessRun run;
@@ -38,6 +45,12 @@ TProcessRun RunProcess(const std::string& folder, const std::string& stem,
     ReadWholeFile(outPath, run.out);
     ReadWholeFile(errPath, run.err);
     return run;
+}
+
+TProcessRun RunProcess(const std::string& folder, const std::string& stem,
+                       const std::vector<std::string>& argv,
+                       const std::vector<std::pair<std::string, std::string>>& extraEnv) {
+    return StartProcess(folder, stem, argv, extraEnv).Wait();
 }
 
 std::vector<std::string> ThroughEnvFile(const std::string& envFile, const std::vector<std::string>& argv) {

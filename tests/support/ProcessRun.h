@@ -17,6 +17,16 @@ TProcessRun RunProcess(const std::string& folder, const std::string& stem,
                        const std::vector<std::string>& argv,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 
+// A program started in the background; Wait() collects it like RunProcess.
+struct TStartedProcess {
+    int pid = -1;
+    std::string outPath, errPath;
+    TProcessRun Wait() const;
+};
+TStartedProcess StartProcess(const std::string& folder, const std::string& stem,
+                             const std::vector<std::string>& argv,
+                             const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+
 // The command line that runs argv after ". envFile", as a script of an installation would.
 std::vector<std::string> ThroughEnvFile(const std::string& envFile, const std::vector<std::string>& argv);
 

@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "support/FbTestServer.h"
 #include "support/ProcessRun.h"
 #include "support/TempTree.h"
 #include "tools/UserDataBuilder.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -678,6 +680,61 @@ TEST(RendoAddDataEnvironmentTest, WithoutAnInstallationSaysHowToMakeOne) {
         << run.err;
 }
 
+// What a description says beyond the user database's tables: the link settings of the whole-company
+// row, an operator's settings in the system database, and the year-end adjustment of a shortened year.
+TEST(RendoDescriptionTest, KeepsLinkSettingsOperatorSettingsAndTheShortenedYearsYearEnd) {
+    test::TempTree tree;
+    ASSERT_EQ(RunRendo(tree.Path(), {"init", tree.Sub("inst")}).code, 0);
+    const std::string env = tree.Sub("inst/env.sh");
+    json d = BaseDescription();
+    d["company"]["KISHU"] = "2024-10-01";
+    d["company"]["KIMATU"] = "2025-03-31";
+    d["journal"] = json::parse(R"json([
+      {"date": "2024-11-01", "debit": "111", "credit": "411", "amount": 1000},
+      {"date": "2025-03-31", "period": 16, "text": "期末整理", "debit": "111", "credit": "411", "amount": 300}])json");
+    d["linkSettings"] = json::parse(
+        R"json({"HJ_株主資本等変動計算書": {"SakuseiKubun": 1, "HJ21_Kamoku_33401": "繰越利益剰余金"},
+                                             "その他": {"キー": "値"}})json");
+    d["operatorSettings"] = json::parse(
+        R"json([{"operator": 10, "code": "決算書手形相殺区分", "type": "整数", "value": "1"}])json");
+    tree.Write("short.json", d.dump());
+    const TRun run = RunRendo(tree.Path(), {"add-data", tree.Sub("short.json")}, env);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string db = run.out.substr(0, run.out.find('\n')) + "/qvacc.fdb";
+
+    EXPECT_EQ(One(db, "SELECT LIST(KIKAN, ',') FROM (SELECT DISTINCT KIKAN FROM SIWAKE ORDER BY KIKAN)"),
+              "2,16");
+    TFbDatabase user;
+    user.DatabaseName = db;
+    user.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
+    user.Open();
+    TFbTransaction tr(user);
+    tr.StartTransaction();
+    TFbQuery q(tr);
+    q.SetSQL("SELECT XSTR7 FROM SISETUMST WHERE SCODE = ' '");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("XSTR7").AsBytes(),
+              ToCp932("[HJ_株主資本等変動計算書]\r\nSakuseiKubun=1\r\nHJ21_Kamoku_33401=繰越利益剰余金\r\n"
+                      "[その他]\r\nキー=値\r\n"));
+    q.Close();
+    tr.Commit();
+    user.Close();
+    EXPECT_EQ(Rows(tree.Sub("inst/appdata/Quorvis/data/qvaccdef.fdb"),
+                   "SELECT OPCODE, STYPE, STEXT FROM SYSREG WHERE SCODE = '決算書手形相殺区分'"),
+              (std::vector<TRow>{{{"OPCODE", "100000010"}, {"STYPE", "整数"}, {"STEXT", "1"}}}));
+
+    // Period 16 belongs to the year's last month only.
+    d["journal"][1]["date"] = "2025-02-28";
+    tree.Write("early.json", d.dump());
+    const TRun early = RunRendo(tree.Path(), {"add-data", tree.Sub("early.json")}, env);
+    EXPECT_EQ(early.code, 1);
+    EXPECT_NE(early.err.find("journal[1]: 日付 2025-02-28 の期間は 6 か、その四半期の決算整理期間 8 です (16 "
+                             "になっています)。"),
+              std::string::npos)
+        << early.err;
+}
+
 TEST(RendoTemplateTest, TheDataTypeChoosesTheStandardChartAndTheDescriptionReplacesItsEntries) {
     test::TempTree tree;
     ASSERT_EQ(RunRendo(tree.Path(), {"init", tree.Sub("inst")}).code, 0);
@@ -834,6 +891,171 @@ TEST(RendoDemoTest, MakesTheInstallationWithAManufacturerAndAMedicalCorporationO
     EXPECT_EQ(One(clinic, "SELECT ATEXT FROM ACCREG WHERE AGROUP = '決算書' AND ACODE = '理事１'"),
               "翠川 光一");
     EXPECT_EQ(One(clinic, "SELECT KCODE FROM ACCDEF2 WHERE KNAME = '前期繰越利益'"), "931");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// rendo export on the demo installation: the data set's status checked and refused as the wizard does
+// it, the in-use mark while an export runs, exports stopped by a signal, and exports running at once.
+
+class RendoExportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tree = new test::TempTree;
+        ForceDirectories(tree->Sub("temp"));
+        classicRoot = new std::string(test::MakeClassicEngineRoot(tree->Path()));
+        const TRun demo = RunRendo(tree->Path(), {"demo", tree->Sub("demo")});
+        ASSERT_EQ(demo.code, 0) << demo.err;
+    }
+    static void TearDownTestSuite() {
+        delete classicRoot;
+        delete tree;
+    }
+
+    static std::string Data(const char* slot) { return tree->Sub("demo/appdata/Quorvis/data/") + slot; }
+    static std::string Env() { return tree->Sub("demo/env.sh"); }
+    // The information file the data selection reads the status from.
+    static int Status(const std::string& folder) {
+        return TIniFile(folder + "/qvacc.ini").ReadInteger("DATASTS", "STATUS", -1);
+    }
+    static void SetStatus(const std::string& folder, int status) {
+        TIniFile ini(folder + "/qvacc.ini");
+        ini.WriteInteger("DATASTS", "STATUS", status);
+        ini.WriteInteger("DATASTS", "OPCODE", status == 1 ? 0 : 100000011);
+        ini.WriteString("DATASTS", "OPERATOR", status == 1 ? "" : "経理 花子");
+        ini.Save();
+    }
+    static std::vector<std::string> ExportArgs(const std::string& folder, const std::string& out) {
+        std::vector<std::string> argv{SHOSEI_RENDO_PATH, "export", folder, "--out", out, "--operator", "10"};
+        return test::ThroughEnvFile(Env(), argv);
+    }
+    // The environment of every export: the operator's password, a private temporary folder, and the
+    // embedded engine in the mode that lets exports run at once.
+    static std::vector<std::pair<std::string, std::string>> ExportEnv() {
+        return {{"SHOSEI_PASSWORD", "demo"}, {"TEMP", tree->Sub("temp")}, {"FIREBIRD", *classicRoot}};
+    }
+    static TRun Export(const std::string& folder, const std::string& out) {
+        static int serial = 0;
+        return test::RunProcess(tree->Path(), "export" + std::to_string(++serial), ExportArgs(folder, out),
+                                ExportEnv());
+    }
+    // The working files of the link settings left in the temporary folder.
+    static std::vector<std::string> WorkingFilesLeft() {
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(tree->Sub("temp")))
+            if (e.path().filename().string().starts_with("SsRendo")) left.push_back(e.path().filename());
+        return left;
+    }
+
+    // The link settings kept in the data set's whole-company row, as text.
+    static std::string StoredLinkSettings(const std::string& folder) {
+        TFbDatabase db;
+        db.DatabaseName = folder + "/qvacc.fdb";
+        db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
+        db.Open();
+        TFbTransaction tr(db);
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL("SELECT XSTR7 FROM SISETUMST WHERE SCODE = ' '");
+        q.Open();
+        const std::string bytes = q.Eof() ? std::string() : q.FieldByName("XSTR7").AsBytes();
+        q.Close();
+        tr.Commit();
+        db.Close();
+        return FromCp932(bytes);
+    }
+
+    static test::TempTree* tree;
+    static std::string* classicRoot;
+};
+test::TempTree* RendoExportTest::tree = nullptr;
+std::string* RendoExportTest::classicRoot = nullptr;
+
+TEST_F(RendoExportTest, FreesTheDataSetAndItsWorkingFileAfterwards) {
+    const std::string maker = Data("0001");
+    ASSERT_EQ(Status(maker), 1);
+    const TRun run = Export(maker, tree->Sub("maker.xml"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Status(maker), 1);
+    EXPECT_EQ(TIniFile(maker + "/qvacc.ini").ReadString("DATASTS", "OPERATOR"), "");
+    EXPECT_EQ(WorkingFilesLeft(), std::vector<std::string>{});
+}
+
+// Damaged, locked or in use elsewhere: refused with the data selection's texts, no file, and the mark
+// left as it was.
+TEST_F(RendoExportTest, RefusesADataSetTheDataSelectionWouldRefuse) {
+    const std::string maker = Data("0001");
+    const struct {
+        int status;
+        const char* text;
+    } cases[] = {
+        {10, "このデータは、破損のため処理が行えません。"},
+        {3, "このデータは、データロック中のため処理が行えません。"},
+        {2, "このデータは、使用中のため処理が行えません。\n"
+            "前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        SetStatus(maker, c.status);
+        const std::string out = tree->Sub("refused.xml");
+        const TRun run = Export(maker, out);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find("選択データの状態\n【データフォルダ】\n　" + maker), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("【オペレータ名】\n　経理 花子"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.text), std::string::npos) << run.err;
+        EXPECT_FALSE(FileExists(out));
+        EXPECT_EQ(Status(maker), c.status);
+    }
+    SetStatus(maker, 1);
+    EXPECT_EQ(Export(maker, tree->Sub("again.xml")).code, 0);
+}
+
+// Two exports at once, each with its own working file of the link settings: both files are made, and
+// each data set keeps its own settings.
+TEST_F(RendoExportTest, ExportsRunningAtOnceShareNoWorkingFile) {
+    const std::string maker = Data("0001"), clinic = Data("0002");
+    const test::TStartedProcess a =
+        test::StartProcess(tree->Path(), "together-a", ExportArgs(maker, tree->Sub("a.xml")), ExportEnv());
+    const test::TStartedProcess b =
+        test::StartProcess(tree->Path(), "together-b", ExportArgs(clinic, tree->Sub("b.xml")), ExportEnv());
+    const TRun ra = a.Wait(), rb = b.Wait();
+    ASSERT_EQ(ra.code, 0) << ra.err;
+    ASSERT_EQ(rb.code, 0) << rb.err;
+    EXPECT_EQ(WorkingFilesLeft(), std::vector<std::string>{});
+    // The manufacturer's statement takes the default assignments; the medical corporation has none.
+    const std::string makerSettings = StoredLinkSettings(maker);
+    EXPECT_NE(makerSettings.find("SakuseiKubun=1\r\nHJ21_Kamoku_31001=資本金\r\n"), std::string::npos)
+        << makerSettings;
+    EXPECT_EQ(StoredLinkSettings(clinic), "[HJ_株主資本等変動計算書]\r\nSakuseiKubun=0\r\n");
+    for (const std::string& folder : {maker, clinic})
+        EXPECT_EQ(Status(folder), 1) << folder;
+}
+
+// SIGTERM or SIGINT while the export runs: the work stops, the connections close, the in-use mark is
+// reset and the exit code is 2; the next export runs as usual.
+TEST_F(RendoExportTest, AStopSignalEndsTheExportInOrder) {
+    // The manufacturer's export takes a moment after the data set is marked in use: long enough for the
+    // signal to arrive while it works.
+    const std::string folder = Data("0001");
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(name);
+        const std::string out = tree->Sub(std::string("stopped-") + name + ".xml");
+        const test::TStartedProcess p = test::StartProcess(tree->Path(), std::string("stopped-") + name,
+                                                           ExportArgs(folder, out), ExportEnv());
+        // The signal comes once the export has marked the data set in use.
+        while (Status(folder) != 2 && ::waitpid(p.pid, nullptr, WNOHANG) == 0)
+            ::usleep(1000);
+        ::kill(p.pid, signal);
+        const TRun run = p.Wait();
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_NE(run.err.find(std::string(name) + " を受けたため、処理を中断しました。"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(Status(folder), 1);
+        EXPECT_EQ(WorkingFilesLeft(), std::vector<std::string>{});
+        // Nobody stays attached: the next export opens the data set and makes its file.
+        const TRun next = Export(folder, tree->Sub("after-stop.xml"));
+        EXPECT_EQ(next.code, 0) << next.err;
+    }
 }
 
 } // namespace
