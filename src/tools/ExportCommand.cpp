@@ -1,5 +1,6 @@
 #include "tools/ExportCommand.h"
 #include "core/TextRoutines.h"
+#include "tools/CheckCommand.h"
 #include "tools/Installation.h"
 #include "tools/JsonPlace.h"
 
@@ -33,15 +34,16 @@ namespace {
 
 const char* const kUsage =
     "使い方: rendo export データフォルダ --out ファイル [--from セル] [--to セル] [--tax 0|1] [--param N] "
-    "[--operator コード]\n";
+    "[--operator コード] [--strict]\n";
 
 struct TExportOptions {
     std::string folder, out, operatorCode;
     std::optional<int> from, to, tax;
     int param = 0;
+    bool strict = false; // findings of the self-check: no file, exit code 1
 };
 
-std::optional<TExportOptions> ParseOptions(const std::vector<std::string>& args) {
+std::optional<TExportOptions> ParseOptions(const std::vector<std::string>& args, TExportAction action) {
     TExportOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -71,6 +73,8 @@ std::optional<TExportOptions> ParseOptions(const std::vector<std::string>& args)
             const auto param = v ? ParseDecimalAs<int>(*v) : std::nullopt;
             if (!param) return std::nullopt;
             o.param = *param;
+        } else if (a == "--strict") {
+            o.strict = true;
         } else if (a == "--operator") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -81,7 +85,7 @@ std::optional<TExportOptions> ParseOptions(const std::vector<std::string>& args)
             return std::nullopt;
         }
     }
-    if (o.folder.empty() || o.out.empty()) return std::nullopt;
+    if (o.folder.empty() || (o.out.empty() && action == TExportAction::Write)) return std::nullopt;
     return o;
 }
 
@@ -129,10 +133,10 @@ struct TSessionCloser {
 
 } // namespace
 
-int RunExportCommand(const std::vector<std::string>& args) {
-    const auto options = ParseOptions(args);
+int RunExportCommand(const std::vector<std::string>& args, TExportAction action) {
+    const auto options = ParseOptions(args, action);
     if (!options) {
-        std::cerr << kUsage;
+        std::cerr << (action == TExportAction::Check ? CheckUsage() : kUsage);
         return 2;
     }
     TAppSettings& s = AppSettings();
@@ -219,6 +223,12 @@ int RunExportCommand(const std::vector<std::string>& args) {
     exp->Keisansyo->LoadJiyuuList();
     exp->Keisansyo->LoadAssignments();
 
+    if (action == TExportAction::Check) {
+        const int code = ReportStatementCheck(*exp);
+        exp->FreeKeisansyo();
+        return code;
+    }
+    exp->RefuseOnFindings = options->strict;
     const TFinishOutcome outcome = RunFinishStep(*exp, false);
     exp->FreeKeisansyo();
     switch (outcome) {

@@ -6,8 +6,15 @@
 
 namespace shosei::rendo {
 
+enum class TExportAction {
+    Write, // make the file
+    Check, // build and check the statements only (rendo check)
+};
+
 // Runs the export with the command-line arguments after "export"; returns the exit code: 0 the file
-// was made, 1 the export stopped with a notice, 2 it failed (messages on standard error).
-int RunExportCommand(const std::vector<std::string>& args);
+// was made, 1 the export stopped with a notice (also findings of the self-check under --strict), 2 it
+// failed (messages on standard error). With the action Check the same session checks the statements
+// and writes nothing; the exit code is then that of the check.
+int RunExportCommand(const std::vector<std::string>& args, TExportAction action = TExportAction::Write);
 
 } // namespace shosei::rendo
