@@ -300,7 +300,9 @@ private slots:
         Next();
         QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
         QVERIFY(recorder->Boxes().empty());
-        const QStringList review = ReviewPart(Lines(form->Memo5b));
+        const QStringList summary = Lines(form->Memo5b);
+        const QStringList review = ReviewPart(summary);
+        const bool findings = !ReviewFindings(summary).empty();
 
         const QString company = QString::fromUtf8(medical ? "医療法人社団翠光会" : "株式会社ミナト精工");
         const QString term = QString::fromUtf8(medical ? " 会計年度      : 20 期" : " 会計年度      : 15 期");
@@ -316,8 +318,7 @@ private slots:
 
         Next(); // 完了
         QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
-        QCOMPARE(recorder->Boxes()[0].type,
-                 ReviewFindings(review).empty() ? TMsgDlgType::Information : TMsgDlgType::Warning);
+        QCOMPARE(recorder->Boxes()[0].type, findings ? TMsgDlgType::Warning : TMsgDlgType::Information);
         // The outcome is told once the progress window has gone.
         QVERIFY(!recorder->seen[0].progress);
         QCOMPARE(recorder->seen[0].cursor, TScreenCursor::Default);
@@ -366,7 +367,7 @@ private slots:
         args[0] = "check";
         const TRun check =
             RunRendo(tree->Path(), args, {{"SHOSEI_PASSWORD", "demo"}, {"SHOSEI_OPERATOR", "10"}});
-        QCOMPARE(check.code, ReviewFindings(review).empty() ? 0 : 1);
+        QCOMPARE(check.code, findings ? 1 : 0);
         QStringList checked = Q(check.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
         for (QString& line : checked)
             line.prepend(QLatin1Char(' '));
