@@ -436,6 +436,10 @@ private slots:
         ChooseInDialog(form->KamokuList9b, row, QString::fromUtf8("剰余金の配当"));
         Next();
         Next();
+        // The summary page shows the check of the corrected assignments, once.
+        QCOMPARE(Lines(form->Memo5b).count(kReviewHeading), 1);
+        for (const std::string& finding : ReviewFindings(Lines(form->Memo5b)))
+            QVERIFY2(!finding.starts_with("株主資本等変動計算書の割り当て"), finding.c_str());
         Next(); // 完了
         QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
         QCOMPARE(form->ResultCode, 0);
@@ -481,6 +485,13 @@ private slots:
         Next(); // the summary is made here: no file page follows
         Next();
         QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+        // Back to the assignments and forward again: the summary stays, its check is made afresh.
+        Back();
+        Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(Lines(form->Memo5b).count(kReviewHeading), 1);
+        QCOMPARE(ReviewPart(Lines(form->Memo5b)).size(),
+                 5 + qsizetype(ReviewFindings(Lines(form->Memo5b)).size()));
         const QStringList lines = SummaryPart(Lines(form->Memo5b));
         QVERIFY(!lines.contains(QString::fromUtf8("【中間ﾌｧｲﾙ】")));
         QCOMPARE(lines.mid(lines.size() - kRestrictions.size()), kRestrictions);
