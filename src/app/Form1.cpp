@@ -489,6 +489,8 @@ void TForm1::BuildPage5(QWidget* page) {
     Memo5b = MakeMemo(page, "Memo5b", QRect(24, 64, 625, 305), true);
     Memo5b->setFont(JapaneseFixedFont(12));
     Memo5b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The findings of the statements' check can be wider than the box: they wrap instead of being cut.
+    Memo5b->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
 void TForm1::EndAtOnce(const std::string& message) {

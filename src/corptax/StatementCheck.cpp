@@ -151,10 +151,11 @@ void CheckIncomeStatement(const THojinZeiItemList& list, Layout layout, std::vec
     const Currency grossProfit = section("NetSales") - section("CostOfSales");
     CheckProfit(list, "GrossProfit", "売上総利益", grossProfit, "売上高 − 売上原価", findings);
     // Without a gross profit (the medical layout) operating income follows from the sales directly.
-    const auto stated = Section(list, "GrossProfit");
+    const auto statedGrossProfit = Section(list, "GrossProfit");
     CheckProfit(list, "OperatingIncome", "営業利益",
-                (stated ? *stated : grossProfit) - section("SellingGeneralAndAdministrativeExpenses"),
-                stated ? "売上総利益 − 販売費及び一般管理費" : "売上高 − 売上原価 − 販売費及び一般管理費",
+                statedGrossProfit.value_or(grossProfit) - section("SellingGeneralAndAdministrativeExpenses"),
+                statedGrossProfit ? "売上総利益 − 販売費及び一般管理費"
+                                  : "売上高 − 売上原価 − 販売費及び一般管理費",
                 findings);
     CheckProfit(list, "OrdinaryIncome", "経常利益",
                 section("OperatingIncome") + section("NonOperatingIncome") - section("NonOperatingExpenses"),
