@@ -13,6 +13,7 @@
 #include "corptax/HojinZeiDataExport.h"
 #include "corptax/LinkConditions.h"
 #include "corptax/LinkSettings.h"
+#include "corptax/StatementReview.h"
 #include "corptax/ui/JiyuuSentakuDialog.h"
 #include "dataselect/DataConnect.h"
 #include "dataselect/DataInfomation.h"
@@ -463,6 +464,8 @@ void TForm1::BuildPage5(QWidget* page) {
     Memo5b = MakeMemo(page, "Memo5b", QRect(24, 64, 625, 305), true);
     Memo5b->setFont(JapaneseFixedFont(12));
     Memo5b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The findings of the statements' check can be wider than the box: they wrap instead of being cut.
+    Memo5b->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
 void TForm1::EndAtOnce(const std::string& message) {
@@ -698,6 +701,7 @@ void TForm1::Wizard1NextClick(QObject*, bool finalState) {
 void TForm1::Wizard1PageChanged(QObject*) {
     if (Wizard1->ActivePage() == QLatin1String("page2") && listDataInfo->rowCount() <= 1)
         btnDataSentaku->setFocus();
+    if (Wizard1->ActivePage() == QLatin1String("page5")) ShowStatementReview();
 }
 
 bool TForm1::CheckDataPage() {
@@ -1218,6 +1222,26 @@ void TForm1::MakeSummary() {
     lines << QString() << Q("【制限事項】");
     lines << Q(" １）法人決算書＞個別注記表タブ＞テンプレートで「匠星連動」選択時に限り、");
     lines << Q(" 　　個別注記表の連動をおこないます。");
+    SetLines(Memo5b, lines);
+}
+
+void TForm1::ShowStatementReview() {
+    const QString heading = Q("【決算書の確認】");
+    QStringList lines = Memo5b->toPlainText().split(QLatin1Char('\n'));
+    // Shown again (back and forth between the pages): the block of the last time is replaced.
+    if (const qsizetype at = lines.indexOf(heading); at > 0) lines = lines.mid(0, at - 1);
+    lines << QString() << heading;
+    std::vector<std::string> review;
+    SetScreenCursor(TScreenCursor::HourGlass);
+    try {
+        review = ReviewLines(ReviewExport(*Export), "  ");
+    } catch (const std::exception& e) {
+        const std::string message = e.what();
+        review = {"集計できませんでした: " + message.substr(0, message.find('\r'))};
+    }
+    SetScreenCursor(TScreenCursor::Default);
+    for (const std::string& line : review)
+        lines << Q(" " + line);
     SetLines(Memo5b, lines);
 }
 

@@ -222,6 +222,9 @@ private:
     bool CheckKabunushiPage();
     // The summary on the last page, and the finish step started from it.
     void MakeSummary();
+    // The key figures of the file about to be made and its self-check, put under the summary whenever
+    // the summary page is shown (after the last assignments were made).
+    void ShowStatementReview();
     void RunFinishStep();
 
     bool terminated_ = false;

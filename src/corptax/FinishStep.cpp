@@ -13,6 +13,13 @@ TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp, const std::functio
         exp.SetSystemNode(doc);
         exp.SetBasicNode(doc);
         exp.SetDataNode(doc);
+        if (exp.RefuseOnFindings && !exp.CheckResult.findings.empty()) {
+            if (stopAnimation) stopAnimation();
+            MessageDlg(FindingsText(exp.CheckResult.findings, "\r") +
+                           "\r中間ファイルは作成しませんでした。\r",
+                       TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+            return foNotice;
+        }
         doc.SaveToFile(exp.ExportFileName);
         return foCreated;
     } catch (const EDataExportError& e) {
@@ -45,6 +52,8 @@ TFinishOutcome RunFinishStep(THojinZeiDataExport& exp, bool calledByCaller, cons
     TFinishOutcome outcome = foCreated;
     try {
         outcome = MakeIntermediateFile(exp, hooks.stopAnimation);
+        // The self-check's findings don't stop the file; they are told with the outcome.
+        if (outcome == foCreated) problems += FindingsText(exp.CheckResult.findings, "\r");
     } catch (const std::exception& e) {
         outcome = foFailed;
         problems += std::string("[詳細情報]\r") + e.what() + "\r";

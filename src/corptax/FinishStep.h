@@ -16,7 +16,8 @@ enum TFinishOutcome : int {
 
 // Writes the file through the export object: the XML writer, the SYSTEM, BASIC and DATA nodes, saved to
 // the export's file name. An export error is shown (information for codes 6 and 16, error otherwise);
-// other failures pass on.
+// other failures pass on. When the export refuses findings of its self-check, they are shown and nothing
+// is saved (a notice: the user may correct and finish again).
 TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp, const std::function<void()>& stopAnimation = {});
 
 struct TFinishHooks {
@@ -26,7 +27,8 @@ struct TFinishHooks {
 };
 
 // The whole finish step with its messages. `calledByCaller`: another application started the wizard,
-// so the success box is not shown. Returns the outcome.
+// so the success box is not shown unless it has more to tell (findings of the self-check, settings
+// that could not be stored). Returns the outcome.
 TFinishOutcome RunFinishStep(THojinZeiDataExport& exp, bool calledByCaller, const TFinishHooks& hooks = {});
 
 } // namespace shosei

@@ -1,6 +1,7 @@
 #include "corptax/HojinZeiDataExport.h"
 
 #include "corptax/HojinZeiDataMake.h"
+#include "corptax/StatementReview.h"
 
 namespace shosei {
 
@@ -10,8 +11,7 @@ void THojinZeiDataExport::CreateKeisansyo() {
 
 void THojinZeiDataExport::FreeKeisansyo() { Keisansyo.reset(); }
 
-void THojinZeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
-    THojinZeiDataMake maker;
+void THojinZeiDataExport::LoadDataMake(THojinZeiDataMake& maker) const {
     maker.DataType = dataType;
     maker.taxMode = taxMode;
     maker.jigyouMask = dataType == 3 ? 16 : 0;
@@ -24,6 +24,12 @@ void THojinZeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     } catch (const std::exception&) {
         throw EDataExportError("決算書の集計処理に失敗しました。", 1, "");
     }
+}
+
+void THojinZeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
+    CheckResult = {};
+    THojinZeiDataMake maker;
+    LoadDataMake(maker);
     const int result = maker.MakeData(doc);
     const auto& lostNotes = maker.notes.Notices();
     FinishNotices.insert(FinishNotices.end(), lostNotes.begin(), lostNotes.end());
@@ -31,6 +37,7 @@ void THojinZeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
         throw EDataExportError("株主資本等変動計算書に項目の不整合がありました。\rウィザード画面の[戻る]ボタンで設定ページに戻り、"
                                "不整合項目を見直して下さい。\r\r見直さずに終了するには、ウィザード画面の[キャンセル]ボタンを押してください。",
                                6, "");
+    CheckResult = CheckStatements(StatementsToCheck(maker, Keisansyo ? Keisansyo->SakuseiKubun : 0));
 }
 
 } // namespace shosei

@@ -49,6 +49,12 @@ void THojinZeiDataMake::LoadNotesTemplate() {
 }
 
 int THojinZeiDataMake::MakeData(TXmlSaveDoc& doc) {
+    if (MakeStatements() == 9) return 9;
+    WriteDataNode(doc);
+    return MakeResult;
+}
+
+int THojinZeiDataMake::MakeStatements() {
     MakeResult = 3;
     MakeBalanceSheet();
     MakeIncomeStatement();
@@ -62,7 +68,6 @@ int THojinZeiDataMake::MakeData(TXmlSaveDoc& doc) {
     } else if (DataType == 3) {
         MakeAppropriationStatement();
     }
-    WriteDataNode(doc);
     return MakeResult;
 }
 

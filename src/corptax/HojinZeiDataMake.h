@@ -60,6 +60,10 @@ public:
     int MakeResult = 3;
     int DataType = 0;       // 1 corporation, 3 medical corporation
     int MakeNetAssets = 0;  // 1: make the statement of changes in net assets
+    // The first assignment the form does not allow (account, reason and amount, "\r" between them),
+    // when MakeResult is 9; the warning box is not shown when the check is quiet (a preview).
+    std::string NotAllowedAssignment;
+    bool QuietAssignmentCheck = false;
 
     THojinZeiItemList balanceSheet, incomeStatement, costReport;
     std::vector<THojinZeiKabunusiSisanItemValue> netAssetColumns;
@@ -70,6 +74,8 @@ public:
     // Builds every statement and writes the DATA node; returns MakeResult (9: an assignment the form
     // does not allow; nothing is written then).
     int MakeData(TXmlSaveDoc& doc);
+    // Builds every statement without writing anything; returns MakeResult as MakeData does.
+    int MakeStatements();
     void MakeBalanceSheet();
     void MakeIncomeStatement();
     void MakeCostReport();

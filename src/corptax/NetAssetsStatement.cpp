@@ -100,13 +100,16 @@ void THojinZeiDataMake::MakeNetAssetsStatement() {
         if (!column.hasValues) continue;
         for (const auto& change : column.changes) {
             if (THojinZeiKabunusiSihonHendouKeisansyo::IsAllowedJiyuu(column.formAccount, change.formReason)) continue;
-            MessageDlg("株主資本等変動計算書の[勘定科目]または[変動事由]の割り当てが正しく行われていません。\r"
-                       "（法人税の匠星では、勘定科目ごとに使用できる変動事由は制限されています。）\r\r"
-                       "割り当て設定を見直して下さい。\r\r\r[エラー割り当て項目の情報 (財務 → 匠星)]\r"
-                       "勘定科目: " + column.sourceAccount + " → " + column.formAccount + "\r" +
-                           "変動事由: " + change.sourceReason + " → " + change.formReason + "\r" +
-                           "金額: " + change.amount + " 円",
-                       TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+            NotAllowedAssignment = "勘定科目: " + column.sourceAccount + " → " + column.formAccount + "\r" +
+                                   "変動事由: " + change.sourceReason + " → " + change.formReason + "\r" +
+                                   "金額: " + change.amount + " 円";
+            if (!QuietAssignmentCheck)
+                MessageDlg(
+                    "株主資本等変動計算書の[勘定科目]または[変動事由]の割り当てが正しく行われていません。\r"
+                    "（法人税の匠星では、勘定科目ごとに使用できる変動事由は制限されています。）\r\r"
+                    "割り当て設定を見直して下さい。\r\r\r[エラー割り当て項目の情報 (財務 → 匠星)]\r" +
+                        NotAllowedAssignment,
+                    TMsgDlgType::Warning, {TMsgDlgBtn::OK});
             MakeResult = 9;
             return;
         }

@@ -1,5 +1,6 @@
 #include "tools/ExportCommand.h"
 #include "core/TextRoutines.h"
+#include "tools/CheckCommand.h"
 #include "tools/Installation.h"
 #include "tools/JsonPlace.h"
 #include "tools/StopSignals.h"
@@ -36,9 +37,9 @@ namespace shosei::rendo {
 
 const char* const kExportUsage =
     "使い方: rendo export データフォルダ --out ファイル [--from セル] [--to セル] [--tax 0|1] [--param N] "
-    "[--operator コード]\n";
+    "[--operator コード] [--strict]\n";
 
-std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>& args) {
+std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>& args, TExportAction action) {
     TExportOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -68,6 +69,8 @@ std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>&
             const auto param = v ? ParseDecimalAs<int>(*v) : std::nullopt;
             if (!param) return std::nullopt;
             o.param = *param;
+        } else if (a == "--strict") {
+            o.strict = true;
         } else if (a == "--operator") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -78,7 +81,7 @@ std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>&
             return std::nullopt;
         }
     }
-    if (o.folder.empty() || o.out.empty()) return std::nullopt;
+    if (o.folder.empty() || (o.out.empty() && action == TExportAction::Write)) return std::nullopt;
     return o;
 }
 
@@ -277,19 +280,21 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     return StopRequested() ? 2 : 0;
 }
 
-int RunExportCommand(const std::vector<std::string>& args) {
-    const auto options = ParseExportOptions(args);
+int RunExportCommand(const std::vector<std::string>& args, TExportAction action) {
+    const auto options = ParseExportOptions(args, action);
     if (!options) {
-        std::cerr << kExportUsage;
+        std::cerr << (action == TExportAction::Check ? CheckUsage() : kExportUsage);
         return 2;
     }
     TExportSession session;
     const int opened = OpenExportSession(*options, session);
-    if (StopRequested()) return StoppedBySignal("export");
+    if (StopRequested()) return StoppedBySignal(action == TExportAction::Check ? "check" : "export");
     if (opened != 0) return opened;
 
+    if (action == TExportAction::Check) return ReportStatementCheck(*session.exp);
+    session.exp->RefuseOnFindings = options->strict;
     const TFinishOutcome outcome = RunFinishStep(*session.exp, false);
-    if (StopRequested()) return StoppedBySignal("export");
+    if (StopRequested()) return StoppedBySignal(action == TExportAction::Check ? "check" : "export");
     switch (outcome) {
     case foCreated:
         std::cout << session.exp->ExportFileName << "\n";

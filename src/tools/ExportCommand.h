@@ -17,14 +17,21 @@ namespace shosei::rendo {
 
 extern const char* const kExportUsage;
 
+enum class TExportAction {
+    Write, // make the file
+    Check, // build and check the statements only (rendo check)
+};
+
 struct TExportOptions {
     std::string folder, out, operatorCode;
     std::optional<int> from, to, tax;
     int param = 0;
+    bool strict = false; // findings of the self-check: no file, exit code 1
 };
 
 // The options after the command name; nullopt for a wrong command line.
-std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>& args);
+std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>& args,
+                                                  TExportAction action = TExportAction::Write);
 
 // An export made ready: the operator logged on, the data set open and marked in use, the period and
 // the assignments settled in the export object. Going away it closes everything in order, also after a
@@ -56,8 +63,9 @@ private:
 int OpenExportSession(const TExportOptions& options, TExportSession& session);
 
 // Runs the export with the command-line arguments after "export"; returns the exit code: 0 the file
-// was made, 1 the export stopped with a notice, 2 it failed or was stopped by SIGINT or SIGTERM
-// (messages on standard error).
-int RunExportCommand(const std::vector<std::string>& args);
+// was made, 1 the export stopped with a notice (also findings of the self-check under --strict), 2 it
+// failed or was stopped by SIGINT or SIGTERM (messages on standard error). With the action Check the
+// same session checks the statements and writes nothing; the exit code is then that of the check.
+int RunExportCommand(const std::vector<std::string>& args, TExportAction action = TExportAction::Write);
 
 } // namespace shosei::rendo

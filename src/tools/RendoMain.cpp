@@ -6,10 +6,12 @@
 //                                  environment names (". DIR/env.sh")
 //   rendo demo DIR                 init and the two demo companies
 //   rendo export DATA --out FILE   the intermediate file of one data set, as the wizard makes it
+//   rendo check DATA               the statements of that file checked, nothing written
 //
 // Exit codes: 0 done, 1 refused or failed (the message names the cause and its place), 2 wrong usage.
 #include "db/FbError.h"
 #include "platform/Paths.h"
+#include "tools/CheckCommand.h"
 #include "tools/DataSetCommand.h"
 #include "tools/ExportCommand.h"
 #include "tools/Installation.h"
@@ -31,7 +33,13 @@ const char* const kUsage =
     "  rendo add-data FILE.json     環境変数が指すインストールに、説明ファイルからデータを追加します\n"
     "  rendo demo DIR               init と、デモ会社2社 (製造業の株式会社、医療法人) のデータを作ります\n"
     "  rendo export DATA --out FILE [--from セル] [--to セル] [--tax 0|1] [--param N] [--operator コード]\n"
-    "                               データの中間ファイルを作ります (パスワードは SHOSEI_PASSWORD または端末から)\n";
+    "                               [--strict]\n"
+    "                               データの中間ファイルを作ります (パスワードは SHOSEI_PASSWORD "
+    "または端末から)\n"
+    "                               --strict: 決算書の確認で問題があればファイルを作らず終了コード 1\n"
+    "  rendo check DATA [export と同じオプション]\n"
+    "                               中間ファイルに載る決算書を確認します (何も書きません。0 問題なし、1 "
+    "問題あり)\n";
 
 int Init(const std::string& dir) {
     const TProgramPlaces places = LoadProgramPlaces();
@@ -78,6 +86,14 @@ int main(int argc, char** argv) {
             return RunExportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
         } catch (const std::exception& e) {
             std::cerr << "rendo export: 中間ファイルの作成に失敗しました。(" << e.what() << ")\n";
+            return 2;
+        }
+    }
+    if (!args.empty() && args[0] == "check") {
+        try {
+            return RunCheckCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+        } catch (const std::exception& e) {
+            std::cerr << "rendo check: 決算書の確認に失敗しました。(" << e.what() << ")\n";
             return 2;
         }
     }

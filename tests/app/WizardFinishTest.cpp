@@ -112,6 +112,44 @@ QStringList Lines(const QPlainTextEdit* memo) {
     return memo->toPlainText().split(QLatin1Char('\n'));
 }
 
+// The summary page: the summary itself, and the block with the key figures and the statements' check
+// that follows it (the lines after its heading).
+const QString kReviewHeading = QString::fromUtf8("【決算書の確認】");
+QStringList SummaryPart(const QStringList& lines) {
+    const qsizetype at = lines.indexOf(kReviewHeading);
+    return at > 0 ? lines.mid(0, at - 1) : lines;
+}
+QStringList ReviewPart(const QStringList& lines) {
+    const qsizetype at = lines.indexOf(kReviewHeading);
+    return at > 0 ? lines.mid(at + 1) : QStringList();
+}
+// The findings the review lists (indented under its result line).
+std::vector<std::string> ReviewFindings(const QStringList& lines) {
+    std::vector<std::string> findings;
+    for (const QString& line : ReviewPart(lines))
+        if (line.startsWith(QStringLiteral("   "))) findings.push_back(line.mid(3).toStdString());
+    return findings;
+}
+
+// An amount as the review shows it: thousands separated, followed by " 円".
+QString YenText(long long yen) {
+    QString digits = QString::number(qAbs(yen));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return (yen < 0 ? QStringLiteral("-") : QString()) + digits + QString::fromUtf8(" 円");
+}
+
+// The Amount attribute of the first section element `tag` of the file's text; 0 without one.
+long long SectionAmount(const std::string& text, const std::string& tag) {
+    const std::string open = "<" + tag + " Label=\"";
+    const size_t at = text.find(open);
+    if (at == std::string::npos) return 0;
+    const size_t end = text.find('>', at);
+    const size_t amount = text.find("Amount=\"", at);
+    if (amount == std::string::npos || amount > end) return 0;
+    return std::stoll(text.substr(amount + 8, text.find('"', amount + 8) - amount - 8));
+}
+
 // The rows of an assignment grid as "print name → assigned name".
 QStringList GridRows(const QTableWidget* grid) {
     QStringList rows;
@@ -262,12 +300,15 @@ private slots:
         Next();
         QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
         QVERIFY(recorder->Boxes().empty());
+        const QStringList summary = Lines(form->Memo5b);
+        const QStringList review = ReviewPart(summary);
+        const bool findings = !ReviewFindings(summary).empty();
 
         const QString company = QString::fromUtf8(medical ? "医療法人社団翠光会" : "株式会社ミナト精工");
         const QString term = QString::fromUtf8(medical ? " 会計年度      : 20 期" : " 会計年度      : 15 期");
         const QString taxLine = QString::fromUtf8(tax == QStringLiteral("3a") ? " 消費税計算区分: 税込み"
                                                                               : " 消費税計算区分: 税抜き");
-        QCOMPARE(Lines(form->Memo5b),
+        QCOMPARE(SummaryPart(Lines(form->Memo5b)),
                  QStringList(
                      {QString::fromUtf8("【連動元情報】"), QString::fromUtf8(" 会社名        : ") + company,
                       term, QString::fromUtf8(" 会計期間      : 2024年 4月 1日 ～ 2025年 3月31日"), "",
@@ -276,8 +317,8 @@ private slots:
                      kRestrictions);
 
         Next(); // 完了
-        QCOMPARE(BoxTexts(), std::vector<std::string>{kCreated});
-        QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Information);
+        QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
+        QCOMPARE(recorder->Boxes()[0].type, findings ? TMsgDlgType::Warning : TMsgDlgType::Information);
         // The outcome is told once the progress window has gone.
         QVERIFY(!recorder->seen[0].progress);
         QCOMPARE(recorder->seen[0].cursor, TScreenCursor::Default);
@@ -290,6 +331,16 @@ private slots:
 
         const std::string text = FileText(wizardFile);
         QVERIFY(text.starts_with("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"));
+        // The key figures of the summary page are those the file carries.
+        QVERIFY(review.size() >= 5);
+        QCOMPARE(review[0],
+                 QString::fromUtf8(" 総資産        : ") +
+                     YenText(SectionAmount(text, "CurrentAssets") + SectionAmount(text, "NoncurrentAssets") +
+                             SectionAmount(text, "DeferredAssets")));
+        QCOMPARE(review[2],
+                 QString::fromUtf8(" 売上高        : ") + YenText(SectionAmount(text, "NetSales")));
+        QCOMPARE(review[3],
+                 QString::fromUtf8(" 当期純利益    : ") + YenText(SectionAmount(text, "NetIncome")));
         QVERIFY(text.find("<KOMONSAKINAME>" + company.toStdString() + "</KOMONSAKINAME>") !=
                 std::string::npos);
         if (medical) {
@@ -311,6 +362,16 @@ private slots:
             RunRendo(tree->Path(), args, {{"SHOSEI_PASSWORD", "demo"}, {"SHOSEI_OPERATOR", "10"}});
         QVERIFY2(run.code == 0, run.err.c_str());
         QVERIFY(ReadText(wizardFile) == ReadText(tree->Sub("out/rendo.xml")));
+
+        // rendo check with the same choices tells what the summary page told: figures and findings.
+        args[0] = "check";
+        const TRun check =
+            RunRendo(tree->Path(), args, {{"SHOSEI_PASSWORD", "demo"}, {"SHOSEI_OPERATOR", "10"}});
+        QCOMPARE(check.code, findings ? 1 : 0);
+        QStringList checked = Q(check.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
+        for (QString& line : checked)
+            line.prepend(QLatin1Char(' '));
+        QCOMPARE(checked, review);
     }
 
     // An assignment the form does not allow stops the finish with a notice; the wizard stays open on
@@ -328,6 +389,15 @@ private slots:
         Next();
         form->Edit4a->setText(Q(file));
         Next();
+        // The summary page tells it before: as a finding, without the warning box.
+        QVERIFY(recorder->Boxes().empty());
+        const std::vector<std::string> findings = ReviewFindings(Lines(form->Memo5b));
+        QVERIFY(
+            std::find(
+                findings.begin(), findings.end(),
+                "株主資本等変動計算書の割り当てで使用できない変動事由があります: 勘定科目: 繰越利益剰余金 → "
+                "繰越利益剰余金 / 変動事由: 剰余金の配当 → 新株の発行 / 金額: -1000000 円") !=
+            findings.end());
         Next(); // 完了
 
         QCOMPARE(recorder->Boxes().size(), size_t(2));
@@ -366,8 +436,12 @@ private slots:
         ChooseInDialog(form->KamokuList9b, row, QString::fromUtf8("剰余金の配当"));
         Next();
         Next();
+        // The summary page shows the check of the corrected assignments, once.
+        QCOMPARE(Lines(form->Memo5b).count(kReviewHeading), 1);
+        for (const std::string& finding : ReviewFindings(Lines(form->Memo5b)))
+            QVERIFY2(!finding.starts_with("株主資本等変動計算書の割り当て"), finding.c_str());
         Next(); // 完了
-        QCOMPARE(BoxTexts(), std::vector<std::string>{kCreated});
+        QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
         QCOMPARE(form->ResultCode, 0);
         QVERIFY(!form->isVisible());
         QVERIFY(FileText(file).find("<Reason>剰余金の配当</Reason>") != std::string::npos);
@@ -486,7 +560,14 @@ private slots:
         Next(); // the summary is made here: no file page follows
         Next();
         QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
-        const QStringList lines = Lines(form->Memo5b);
+        // Back to the assignments and forward again: the summary stays, its check is made afresh.
+        Back();
+        Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(Lines(form->Memo5b).count(kReviewHeading), 1);
+        QCOMPARE(ReviewPart(Lines(form->Memo5b)).size(),
+                 5 + qsizetype(ReviewFindings(Lines(form->Memo5b)).size()));
+        const QStringList lines = SummaryPart(Lines(form->Memo5b));
         QVERIFY(!lines.contains(QString::fromUtf8("【中間ﾌｧｲﾙ】")));
         QCOMPARE(lines.mid(lines.size() - kRestrictions.size()), kRestrictions);
         // The demo manufacturer keeps its books without tax, and so the page proposes.
@@ -494,7 +575,9 @@ private slots:
                  QString::fromUtf8(" 消費税計算区分: 税抜き"));
 
         Next(); // 完了
-        QVERIFY(recorder->Boxes().empty());
+        // No success box for a caller, unless the check has findings to tell.
+        const bool findings = !ReviewFindings(Lines(form->Memo5b)).empty();
+        QCOMPARE(BoxTexts(), findings ? std::vector<std::string>{CreatedBox()} : std::vector<std::string>{});
         QCOMPARE(form->ResultCode, 0);
         QVERIFY(!form->isVisible());
         form.reset();
@@ -800,11 +883,11 @@ private slots:
         const QStringList lines = Lines(form->Memo5b);
         QCOMPARE(lines.first(), QString::fromUtf8("【連動元情報】"));
         QCOMPARE(lines.mid(1, expected.size()), expected);
-        QCOMPARE(lines.mid(1 + expected.size()), kRestrictions);
+        QCOMPARE(SummaryPart(lines).mid(1 + expected.size()), kRestrictions);
 
         // The file is written where the summary said.
         Next();
-        QCOMPARE(BoxTexts(), std::vector<std::string>{kCreated});
+        QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
         QVERIFY(FileExists(expected.last().mid(1).toStdString()));
     }
 
@@ -906,7 +989,7 @@ private:
         form->Edit4a->setText(Q(file));
         Next();
         Next(); // 完了
-        QCOMPARE(BoxTexts(), std::vector<std::string>{kCreated});
+        QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
         QVERIFY(!form->isVisible());
         recorder->Clear();
         // The next run is a new process.
@@ -967,6 +1050,16 @@ private:
     }
     void Next() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
     void Back() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+
+    // The success box of the finish: the findings of the check that the summary page showed follow it.
+    std::string CreatedBox() const {
+        const std::vector<std::string> findings = ReviewFindings(Lines(form->Memo5b));
+        if (findings.empty()) return kCreated;
+        std::string text = kCreated + "\r[決算書の確認] 次の点を確認してください。\r";
+        for (const std::string& finding : findings)
+            text += finding + "\r";
+        return text;
+    }
 
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;

@@ -346,6 +346,59 @@ TEST(ExportE2eTest, AssignmentTheFormDoesNotAllowStopsWithoutAFile) {
     EXPECT_NE(boxes.find("株主資本等変動計算書に項目の不整合がありました。"), std::string::npos) << boxes;
 }
 
+// `rendo check` builds the statements as the export does and writes nothing. With every account
+// assigned it finds nothing. Leaving 繰越利益剰余金 out of the assignments (do not assign) leaves the
+// statement of changes short of the balance sheet by its whole closing balance (8,697,000, as in
+// manufacturing.figures.md): check reports it with exit code 1, export still writes the file and
+// tells the finding, and export --strict writes no file.
+TEST(ExportE2eTest, CheckFindsRetainedEarningsLeftOutOfTheStatement) {
+    TInstallation& inst = TInstallation::Get();
+    const std::string folder = inst.DataFolder("manufacturing");
+    const std::string notWritten = JoinPath(inst.Work(), "check.xml");
+    auto check = [&](const std::string& ini) {
+        inst.StoreLinkSettings(folder, ini);
+        return inst.Rendo({"check", folder, "--out", notWritten, "--operator", "10", "--tax", "0"});
+    };
+    const TRun clean = check("manufacturing.ini");
+    EXPECT_EQ(clean.code, 0) << clean.out << clean.err;
+    EXPECT_NE(clean.out.find("総資産        : 18,507,000 円\n純資産        : 15,187,000 円\n"
+                             "売上高        : 26,290,000 円\n当期純利益    : 5,827,000 円\n"
+                             "確認結果      : 問題はありません。\n"),
+              std::string::npos)
+        << clean.out;
+
+    const std::string finding =
+        "繰越利益剰余金が貸借対照表と一致しません: 株主資本等変動計算書の当期末残高 0 円 / "
+        "貸借対照表 8,697,000 円";
+    const TRun found = check("manufacturing-retained-left-out.ini");
+    EXPECT_EQ(found.code, 1) << found.out << found.err;
+    EXPECT_NE(found.out.find("確認結果      : 次の 1 点を確認してください。\n  " + finding + "\n"),
+              std::string::npos)
+        << found.out;
+    EXPECT_FALSE(FileExists(notWritten));
+
+    ::unlink(inst.BoxFile().c_str());
+    const TExport strict = Export("manufacturing", "manufacturing-retained-left-out.ini", "strict.xml",
+                                  {"--tax", "0", "--strict"});
+    EXPECT_EQ(strict.run.code, 1) << strict.run.err;
+    EXPECT_FALSE(FileExists(strict.file));
+    std::string boxes;
+    ReadWholeFile(inst.BoxFile(), boxes);
+    EXPECT_NE(boxes.find(finding + "\\n\\n中間ファイルは作成しませんでした。"), std::string::npos) << boxes;
+
+    ::unlink(inst.BoxFile().c_str());
+    const TExport lenient =
+        Export("manufacturing", "manufacturing-retained-left-out.ini", "lenient.xml", {"--tax", "0"});
+    EXPECT_EQ(lenient.run.code, 0) << lenient.run.err;
+    EXPECT_TRUE(FileExists(lenient.file));
+    boxes.clear();
+    ReadWholeFile(inst.BoxFile(), boxes);
+    EXPECT_NE(boxes.find("中間ファイルが作成されました。\\n\\n[決算書の確認] 次の点を確認してください。\\n" +
+                         finding),
+              std::string::npos)
+        << boxes;
+}
+
 // A loss year with deferred taxes credited; the statement of changes in net assets switched off and no
 // notes template: DATA holds the three statements only.
 TEST(ExportE2eTest, LossYearWithoutNetAssetsStatementOrNotes) {

@@ -181,7 +181,8 @@ TEST_F(RendoInitTest, RefusesAFolderThatHoldsAnInstallationAndLeavesItAsItWas) {
 TEST(RendoUsageTest, WrongCommandLinesShowTheUsageWithExitCode2) {
     test::TempTree tree;
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{}, {"init"}, {"export", "x"}, {"init", "a", "b"}}) {
+         std::vector<std::vector<std::string>>{
+             {}, {"init"}, {"export", "x"}, {"init", "a", "b"}, {"check"}, {"check", "x", "--tax", "2"}}) {
         const TRun run = RunRendo(tree.Path(), args);
         EXPECT_EQ(run.code, 2);
         EXPECT_NE(run.err.find("使い方:"), std::string::npos);
