@@ -82,6 +82,7 @@ std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>&
         }
     }
     if (o.folder.empty() || (o.out.empty() && action == TExportAction::Write)) return std::nullopt;
+    if (action == TExportAction::Check) o.command = "check";
     return o;
 }
 
@@ -134,17 +135,19 @@ void SettlePeriod(THojinZeiDataExport& exp, const TAccInfo& acc, const TExportOp
     exp.endCell = range.endCell;
     exp.lastCell = lastCell;
     if (askedStart == range.startCell && askedEnd == range.endCell) return;
-    std::cerr << "rendo export: 計算対象期間はセル " << askedStart << "～" << askedEnd << " ではなく、セル "
-              << range.startCell << "～" << range.endCell << RangeKind(range.endCell, lastCell)
-              << " で作成します。\n";
+    std::cerr << "rendo " << options.command << ": 計算対象期間はセル " << askedStart << "～" << askedEnd
+              << " ではなく、セル " << range.startCell << "～" << range.endCell
+              << RangeKind(range.endCell, lastCell) << " で作成します。\n";
 }
 
 // The assignments as the assignment page prepares them; the defaults it proposes are told.
-bool SettleAssignments(THojinZeiKabunusiSihonHendouKeisansyo& keisansyo, int dataType) {
+bool SettleAssignments(THojinZeiKabunusiSihonHendouKeisansyo& keisansyo, int dataType,
+                       const std::string& command) {
     LoadLinkSettings();
     const TAssignmentPreparation prepared = PrepareAssignments(keisansyo, dataType);
     if (prepared.loaded && prepared.defaulted > 0 && keisansyo.SakuseiKubun == 1)
-        std::cerr << "rendo export: 株主資本等変動計算書の割り当てが保存されていない " << prepared.defaulted
+        std::cerr << "rendo " << command << ": 株主資本等変動計算書の割り当てが保存されていない "
+                  << prepared.defaulted
                   << " 項目に、割り当て画面と同じ既定の割り当て（同じ名称、なければ「割り当てしない」）を使い"
                      "ます。\n";
     return prepared.loaded;
@@ -276,7 +279,7 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     TakeDataSet(exp, acc, folder, FirstPeriodCellOf(acc), LastPeriodCellOf(acc));
     exp.taxMode = options.tax.value_or(acc.taxDefUH == 1 ? 1 : 0);
     SettlePeriod(exp, acc, options);
-    if (!SettleAssignments(*exp.Keisansyo, acc.dataType)) return 2;
+    if (!SettleAssignments(*exp.Keisansyo, acc.dataType, options.command)) return 2;
     return StopRequested() ? 2 : 0;
 }
 

@@ -26,12 +26,13 @@ struct TExportOptions {
     std::string folder, out, operatorCode;
     std::optional<int> from, to, tax;
     int param = 0;
-    bool strict = false; // findings of the self-check: no file, exit code 1
+    bool strict = false;            // findings of the self-check: no file, exit code 1
+    std::string command = "export"; // the command's name in the lines told on standard error
 };
 
 // The options after the command name; nullopt for a wrong command line.
 std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>& args,
-                                                  TExportAction action = TExportAction::Write);
+                                                 TExportAction action = TExportAction::Write);
 
 // An export made ready: the operator logged on, the data set open and marked in use, the period and
 // the assignments settled in the export object. Going away it closes everything in order, also after a

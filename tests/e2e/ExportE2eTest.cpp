@@ -673,6 +673,10 @@ TEST(ExportE2eTest, DemoCompaniesParseAndBalance) {
     const std::string env = JoinPath(installation, "env.sh");
     for (const auto& [folder, name] :
          {std::pair{manufacturer, "manufacturer.xml"}, std::pair{medical, "medical.xml"}}) {
+        // The demo companies' books hold together: the self-check finds nothing.
+        const TRun check = RunRendo(work, env, {"check", folder, "--operator", "10"}, box);
+        EXPECT_EQ(check.code, 0) << name << ": " << check.out << check.err;
+        EXPECT_NE(check.out.find("問題はありません。"), std::string::npos) << check.out;
         const TRun run =
             RunRendo(work, env, {"export", folder, "--out", JoinPath(work, name), "--operator", "10"}, box);
         ASSERT_EQ(run.code, 0) << name << ": " << run.err;
