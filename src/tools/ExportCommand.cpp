@@ -18,6 +18,8 @@
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/ProtectedFiles.h"
+#include "platform/RunningPrograms.h"
 #include "platform/SpecialFolders.h"
 
 #include <cstdlib>
@@ -135,6 +137,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
         std::cerr << kUsage;
         return 2;
     }
+    if (RefusedByRunningProgram()) return 2;
     TAppSettings& s = AppSettings();
     s.userName = LoginUserName();
     s.computerName = ComputerName();
@@ -149,6 +152,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
     const TAppInfoRec& info = ProductInfo() = places.info;
     InitFolderSettings(places.programFolder);
     LoadStartupConnectionSettings();
+    if (RefuseProtectedTarget(options->out, options->folder)) return 2;
 
     // The export object: product registration, installed version, and the file named on the command line.
     auto exp = std::make_unique<THojinZeiDataExport>(options->param, options->out);

@@ -95,8 +95,13 @@ TEST_F(StartupProcessTest, RunningSourceApplicationOrSecondCopyIsRefusedFirstMes
 
 TEST_F(StartupProcessTest, BadArgumentsEndTheProgram) {
     const std::string message = "error\t不正な引数が渡されました。\\n\\nアプリケーションを強制終了します。";
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"1,2,3,a.xml", "extra"}, {"12x,1024,5,a.xml"}, {"12,,5,a.xml"}, {"12"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"1,2,3,a.xml", "extra"},
+                                                 {"12x,1024,5,a.xml"},
+                                                 {"12,,5,a.xml"},
+                                                 {"12"},
+                                                 {"42,1124,5"},
+                                                 {"42,1124,5,"},
+                                                 {"42,1124,5,  "}}) {
         ::unlink(tree.Sub("boxes.txt").c_str());
         EXPECT_EQ(Run(args), message) << args.front();
     }
@@ -107,9 +112,24 @@ TEST_F(StartupProcessTest, AppInfoProblemsEndTheProgramBeforeAnythingElse) {
     EXPECT_EQ(Run(), "error\tアプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\\nアプリケーションを強制終了します。");
     ::unlink(tree.Sub("boxes.txt").c_str());
     tree.Write("prog/bin/AppInfo.ini", "[Application]\r\nOEM=\r\n[Zaimu]\r\nAppTitle=Quorvis財務\r\n", true);
-    EXPECT_EQ(Run(), "error\tアプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\\nアプリケーションを強制終了します。");
+    EXPECT_EQ(Run(), "error\tアプリケーションの設定ファイル(AppInfo.ini)"
+                     "の値を参照できませんでした。\\nアプリケーションを強制終了します。");
+    // Names that would lead out of their folder are not used as folder or file names.
+    for (const char* zaimu :
+         {"HomeDir=../escaped\r\nAppName=QvAcc", "HomeDir=Quorvis\r\nAppName=a/b",
+          "HomeDir=..\r\nAppName=QvAcc", "HomeDir=Quorvis\r\nAppName=QvAcc\r\nDataFile=../x.fdb"}) {
+        ::unlink(tree.Sub("boxes.txt").c_str());
+        tree.Write("prog/bin/AppInfo.ini",
+                   std::string("[Application]\r\nOEM=Quorvis\r\n[Zaimu]\r\nAppTitle=Quorvis財務\r\n") +
+                       zaimu + "\r\n",
+                   true);
+        EXPECT_EQ(Run(), "error\tアプリケーションの設定ファイル(AppInfo.ini)"
+                         "の値を参照できませんでした。\\nアプリケーションを強制終了します。")
+            << zaimu;
+    }
     // Nothing of the installation was created: the program stopped before its folders.
     EXPECT_FALSE(std::filesystem::exists(tree.Sub("appdata/Quorvis")));
+    EXPECT_FALSE(std::filesystem::exists(tree.Sub("escaped")));
 }
 
 TEST_F(StartupProcessTest, InstalledVersionIsChecked) {
