@@ -85,9 +85,7 @@ void CheckLocalDatabasePath(const std::string& name) {
         isc_io_error, -902);
 }
 
-TFbDatabase::~TFbDatabase() {
-    Close();
-}
+TFbDatabase::~TFbDatabase() { Close(); }
 
 std::string TFbDatabase::ParamValue(const std::string& name) const {
     for (const std::string& line : Params)

@@ -57,7 +57,8 @@ void Check(fbapi::TStatus& status) { status.Check(); }
 // takes at most this many bytes in one.
 constexpr size_t kMaxTextParamBytes = 32765;
 
-template <typename T> T Load(const unsigned char* p) {
+template <typename T>
+T Load(const unsigned char* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;

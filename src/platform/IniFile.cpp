@@ -127,8 +127,7 @@ std::string TIniFile::Decode(const std::string& bytes, size_t line) const {
     }
 }
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key,
-                                 const std::string& def) const {
+std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
     auto entry = FindEntry(section, key);
     return entry ? Decode(entry->value, entry->line) : def;
 }
