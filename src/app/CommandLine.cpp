@@ -20,7 +20,10 @@ std::optional<TCallerArgs> ParseCallerArgument(const std::string& argument) {
     auto msg = ParseDecimalAs<uint32_t>(fields[1]);
     auto param = ParseDecimalAs<int32_t>(fields[2]);
     if (!wnd || !msg || !param) return std::nullopt;
-    return TCallerArgs{*wnd, *msg, *param, more ? argument.substr(start) : std::string()};
+    // The caller names the file the wizard makes; without one the wizard could only fail at its end.
+    const std::string fileName = more ? argument.substr(start) : std::string();
+    if (fileName.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+    return TCallerArgs{*wnd, *msg, *param, fileName};
 }
 
 } // namespace shosei

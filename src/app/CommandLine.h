@@ -15,7 +15,8 @@ struct TCallerArgs {
 };
 
 // The three numbers must be decimal integers that fit their fields; the file name is everything after
-// the third comma, so a name containing a comma stays whole. Nothing is returned for a malformed argument.
+// the third comma, so a name containing a comma stays whole and must not be empty. Nothing is returned
+// for a malformed argument.
 std::optional<TCallerArgs> ParseCallerArgument(const std::string& argument);
 
 } // namespace shosei

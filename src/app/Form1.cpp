@@ -31,6 +31,7 @@
 #include "platform/CallerChannel.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/ProtectedFiles.h"
 #include "platform/SpecialFolders.h"
 
 #include <QApplication>
@@ -759,6 +760,8 @@ bool TForm1::CheckFilePage() {
                    TMsgDlgType::Warning, {TMsgDlgBtn::OK});
         return false;
     }
+    if (RefuseProtectedTarget(IntermediateFilePath(text, DocumentFolder), AppSettings().userDataFolder))
+        return false;
     MakeSummary();
     return true;
 }

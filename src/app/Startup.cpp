@@ -4,6 +4,7 @@
 #include "app/QtMessageService.h"
 #include "platform/MessageService.h"
 #include "platform/NamedMutex.h"
+#include "platform/RunningPrograms.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -42,13 +43,6 @@ void InstallTerminateHandler(QApplication& app, bool& terminateRequested) {
     });
 }
 
-// Refuses to start while another program that must not run alongside holds its mutex.
-bool RefusedBy(const char* mutexName, const char* message) {
-    if (!TNamedMutex::Exists(mutexName)) return false;
-    MessageDlg(message, TMsgDlgType::Information, {TMsgDlgBtn::OK});
-    return true;
-}
-
 } // namespace
 
 int RunApplication(int argc, char** argv) {
@@ -57,9 +51,7 @@ int RunApplication(int argc, char** argv) {
     InstallTerminateHandler(app, terminateRequested);
     InstallGuiMessageService();
 
-    if (RefusedBy("LUMORA000", "Quorvis財務が起動しています。同時に起動することは出来ません。")) return 1;
-    if (RefusedBy("LUMORA_TOOLS", "Quorvis財務ツールが起動しています。同時に起動することは出来ません。")) return 1;
-    if (RefusedBy("SHOSEI_RENDO", "アプリケーションは既に起動しています。")) return 1;
+    if (RefusedByRunningProgram()) return 1;
 
     TNamedMutex ownMutex;
     ownMutex.Create("SHOSEI_RENDO");

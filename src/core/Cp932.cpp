@@ -1,5 +1,6 @@
 #include "core/Cp932.h"
 
+#include <cstdio>
 #include <memory>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -73,6 +74,12 @@ bool EncodeOne(char32_t cp, std::string& out) {
 
 } // namespace
 
+std::string CodePointName(char32_t cp) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
+    return text;
+}
+
 std::u32string Utf8ToCodePoints(std::string_view utf8) {
     std::u32string out;
     out.reserve(utf8.size());
@@ -82,7 +89,7 @@ std::u32string Utf8ToCodePoints(std::string_view utf8) {
     while (i < length) {
         UChar32 c;
         U8_NEXT(s, i, length, c);
-        if (c < 0) throw ECp932Error("text is not valid UTF-8");
+        if (c < 0) throw ECp932Error("文字列がUTF-8として正しくありません。");
         out += static_cast<char32_t>(c);
     }
     return out;
@@ -100,7 +107,8 @@ std::string ToCp932(std::string_view utf8, const std::function<std::string(char3
     out.reserve(utf8.size());
     for (char32_t cp : Utf8ToCodePoints(utf8)) {
         if (!EncodeOne(cp, out)) {
-            if (!replace) throw ECp932Error("character U+" + std::to_string(cp) + " has no CP932 form");
+            if (!replace)
+                throw ECp932Error("文字 " + CodePointName(cp) + " はShift_JIS(CP932)で表せません。");
             out += replace(cp);
         }
     }
@@ -136,7 +144,7 @@ std::string FromCp932(std::string_view cp932) {
     UErrorCode err = U_ZERO_ERROR;
     int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
                               cp932.data(), static_cast<int32_t>(cp932.size()), &err);
-    if (U_FAILURE(err)) throw ECp932Error("bytes are not valid CP932");
+    if (U_FAILURE(err)) throw ECp932Error("Shift_JIS(CP932)として読めないバイトがあります。");
     std::string out;
     out.reserve(static_cast<size_t>(n) * 3);
     for (int32_t i = 0; i < n;) {

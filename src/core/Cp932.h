@@ -27,6 +27,9 @@ std::string FromCp932(std::string_view cp932);
 // True when every character of the UTF-8 text has a CP932 form.
 bool FitsCp932(std::string_view utf8);
 
+// The Unicode name of a code point as people write it: "U+1F600", at least four hex digits.
+std::string CodePointName(char32_t cp);
+
 // Decodes UTF-8 into code points; throws ECp932Error on malformed input.
 std::u32string Utf8ToCodePoints(std::string_view utf8);
 std::string CodePointsToUtf8(std::u32string_view cps);

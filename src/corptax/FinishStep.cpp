@@ -3,11 +3,21 @@
 #include "corptax/HojinZeiDataExport.h"
 #include "corptax/LinkSettings.h"
 #include "export/XmlSaveDoc.h"
+#include "platform/AppSettings.h"
 #include "platform/MessageService.h"
+#include "platform/ProtectedFiles.h"
 
 namespace shosei {
 
 TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp, const std::function<void()>& stopAnimation) {
+    // Also a file name handed over by a calling application must not replace a file of the data set
+    // or of the installation.
+    const std::string refusal = ProtectedTargetReason(exp.ExportFileName, AppSettings().userDataFolder);
+    if (!refusal.empty()) {
+        if (stopAnimation) stopAnimation();
+        MessageDlg(refusal, TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return foFailed;
+    }
     try {
         TXmlSaveDoc doc("1.0", "Shift_JIS", "");
         exp.SetSystemNode(doc);

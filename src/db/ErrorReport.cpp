@@ -366,10 +366,9 @@ void ReportFbErrorDetail(const EFbError& error, const std::string& context) {
         lines.push_back(ReportComputerName());
         lines.push_back(std::to_string(settings.opCode));
 
-        // The report lies next to the installation, in the folder above the program folder.
-        std::string programFolder = ExcludeTrailingDelimiter(settings.programFolder);
-        std::string folder = programFolder.empty() ? std::string() : ExtractFileDir(programFolder);
-        std::string failures = WriteLogPair(folder, "FB_ERROR.LOG", "FB_ERROR.TXT", lines);
+        // The report goes to the installation's log folder beside the access log: the folder above the
+        // program folder is the program's own tree (a build folder, a system folder), not a place for logs.
+        std::string failures = WriteLogPair(settings.logFolder, "FB_ERROR.LOG", "FB_ERROR.TXT", lines);
         if (!failures.empty()) TellLogFailure(failures);
     } catch (const std::exception& e) {
         std::cerr << "ReportFbErrorDetail: " << e.what() << std::endl;

@@ -5,7 +5,9 @@
 #include "db/FbQuery.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ibase.h>
+#include <sys/stat.h>
 
 using namespace Firebird;
 
@@ -74,6 +76,15 @@ void FillConnectionParams(TXpb& dpb, const std::vector<std::string>& params, int
 
 } // namespace
 
+void CheckLocalDatabasePath(const std::string& name) {
+    if (!IsLocalFileName(name)) return;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 || (errno != ELOOP && errno != ENAMETOOLONG)) return;
+    throw EFbError(
+        "データベースファイルを開けません。シンボリックリンクが循環しているか、名前が長すぎます。\r" + name,
+        isc_io_error, -902);
+}
+
 TFbDatabase::~TFbDatabase() { Close(); }
 
 std::string TFbDatabase::ParamValue(const std::string& name) const {
@@ -85,6 +96,7 @@ std::string TFbDatabase::ParamValue(const std::string& name) const {
 
 void TFbDatabase::Open() {
     if (attachment_) return;
+    CheckLocalDatabasePath(DatabaseName);
     TXpb dpb(IXpbBuilder::DPB);
     FillConnectionParams(dpb, Params, SQLDialect, DatabaseName);
     fbapi::TStatus status;
@@ -96,6 +108,7 @@ void TFbDatabase::Open() {
 void TFbDatabase::CreateDatabase(const std::string& name, const std::string& user, const std::string& password,
                                  const std::string& charset, int pageSize) {
     Close();
+    CheckLocalDatabasePath(name);
     TXpb dpb(IXpbBuilder::DPB);
     dpb.String(isc_dpb_user_name, user);
     if (!password.empty()) dpb.String(isc_dpb_password, password);

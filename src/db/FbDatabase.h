@@ -15,6 +15,10 @@ class ITransaction;
 
 namespace shosei {
 
+// The engine follows a loop of symbolic links until its stack overflows, so a local database path is
+// resolved here first. Throws EFbError (an I/O error) for a link loop or a name too long to resolve.
+void CheckLocalDatabasePath(const std::string& name);
+
 class TFbDatabase {
 public:
     TFbDatabase() = default;

@@ -53,6 +53,10 @@ std::string ScaledText(int64_t value, int scale) {
 
 void Check(fbapi::TStatus& status) { status.Check(); }
 
+// The longest text a VARCHAR parameter can carry: its length travels in two bytes, and the engine
+// takes at most this many bytes in one.
+constexpr size_t kMaxTextParamBytes = 32765;
+
 template <typename T>
 T Load(const unsigned char* p) {
     T v;
@@ -281,6 +285,13 @@ void TFbQuery::BuildInput() {
             break;
         case TFbValue::Kind::Text:
             if (declared == SQL_BLOB) break; // written into a new blob below
+            // A longer value would have its length cut to 16 bits and reach the engine as a different,
+            // shorter text (a password with 65,536 more characters would read as its first few).
+            if (v.bytes.size() > kMaxTextParamBytes)
+                throw EFbError("パラメータ " + positions_[i] + " の値が長すぎます (" +
+                                   std::to_string(v.bytes.size()) + "バイト、上限" +
+                                   std::to_string(kMaxTextParamBytes) + "バイト)。",
+                               isc_string_truncation, -802);
             if (declared != SQL_TEXT && declared != SQL_VARYING) builder->setCharSet(&status, i, 0);
             builder->setType(&status, i, SQL_VARYING);
             builder->setLength(&status, i, static_cast<unsigned>(std::max<size_t>(v.bytes.size(), 1)));

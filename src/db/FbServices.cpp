@@ -2,6 +2,7 @@
 
 #include "core/Cp932.h"
 #include "db/FbApi.h"
+#include "db/FbDatabase.h"
 
 #include <ibase.h>
 
@@ -121,6 +122,7 @@ std::vector<std::string> TFbServices::ReadLines() {
 }
 
 std::vector<std::string> TFbServices::ValidateDatabase(const std::string& path) {
+    CheckLocalDatabasePath(path);
     Attach();
     std::string spb;
     spb += static_cast<char>(isc_action_svc_repair);

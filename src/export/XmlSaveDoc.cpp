@@ -55,7 +55,8 @@ std::string EscapedCp932(const std::string& utf8) {
             continue;
         }
         if (!IsXmlChar(c))
-            throw EXmlError("XMLに書けない文字(U+" + std::to_string(static_cast<uint32_t>(c)) + ")が含まれています。");
+            throw EXmlError("XMLに書けない文字(" + CodePointName(static_cast<char32_t>(c)) +
+                            ")が含まれています。");
         plain += CodePointsToUtf8(std::u32string_view(&c, 1));
     }
     flush();

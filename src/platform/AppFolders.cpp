@@ -2,6 +2,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 
@@ -39,6 +40,9 @@ void InitFolderSettings(const std::string& programFolder) {
 
     for (const std::string* folder : {&s.iniFolder, &s.logFolder, &s.appTempFolder, &s.documentDataFolder})
         if (!folder->empty()) ForceDirectories(*folder);
+    // Settings files of a run killed while saving them may have left copies (with the database password).
+    for (const std::string* folder : {&s.appDataFolder, &s.iniFolder, &s.appTempFolder})
+        RemoveStaleTemporaryFiles(*folder);
 }
 
 } // namespace shosei

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 
 #include <cctype>
+#include <utility>
 
 namespace shosei {
 
@@ -44,6 +45,28 @@ std::string ExpandNumberPlaceholder(const std::string& pattern, int number) {
         ++pos;
     }
     return out;
+}
+
+namespace {
+
+// One name of a folder or file: not "." or "..", no separator, no control character.
+bool IsPlainName(const std::string& name) {
+    if (name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+    return true;
+}
+
+} // namespace
+
+std::string InvalidAppInfoName(const TAppInfoRec& rec) {
+    const std::pair<const char*, const std::string*> names[] = {
+        {"HomeDir", &rec.homeDir},         {"AppName", &rec.appName},
+        {"DataDefFile", &rec.dataDefFile}, {"DataFile", &rec.dataFile},
+        {"DataIniFile", &rec.dataIniFile}, {"DataBackupFile", &rec.dataBackupFile}};
+    for (const auto& [key, value] : names)
+        if (!IsPlainName(*value)) return key;
+    return {};
 }
 
 int ReadAppInfo(const std::string& fileName, TAppInfoRec& rec) {
@@ -113,6 +136,8 @@ int ReadAppInfo(const std::string& fileName, TAppInfoRec& rec) {
 
         rec.defaultDbUser = text("Database", "DefaultUser");
         rec.defaultDbPassword = text("Database", "DefaultPassword");
+        // These values become folder and file names before anything else is checked.
+        if (!InvalidAppInfoName(rec).empty()) return -1;
         return 1;
     } catch (const std::exception&) {
         return -10;

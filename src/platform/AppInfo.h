@@ -32,7 +32,12 @@ struct TAppInfoRec {
     std::string defaultDbUser, defaultDbPassword;
 };
 
-// Reads the file: 1 success, 0 file missing, -1 OEM empty, -10 any failure while reading.
+// The key ([Zaimu]) of the first value that would not make one plain folder or file name (a separator,
+// "..", a control character), or empty when all are usable.
+std::string InvalidAppInfoName(const TAppInfoRec& rec);
+
+// Reads the file: 1 success, 0 file missing, -1 OEM empty or a name value unusable (see above), -10 any
+// failure while reading.
 int ReadAppInfo(const std::string& fileName, TAppInfoRec& rec);
 
 // Replaces the one integer placeholder ("%d", or a width form such as "%.2d" or "%02d") of a file name

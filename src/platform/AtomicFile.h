@@ -15,6 +15,15 @@ public:
 // EFileError is thrown. `mode` applies to a newly created file (e.g. 0600 for files holding secrets).
 void WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
+// The mkstemp() template of a temporary file for `path`, in the same folder: a hidden name that says
+// which computer and process made it.
+std::string TemporaryFileTemplate(const std::string& path);
+
+// Removes the temporary files of the naming above in `folder` that were left by an ended process of
+// this computer (killed between writing and renaming); they may hold copies of secrets. Returns how
+// many were removed. Files of running processes, of other computers and of any other naming stay.
+int RemoveStaleTemporaryFiles(const std::string& folder);
+
 // Reads a whole file; false when it does not exist or cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 

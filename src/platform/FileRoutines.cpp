@@ -135,7 +135,7 @@ std::vector<fs::path> Expand(const std::string& source) {
 // failure never leaves a half-written target or destroys the previous one.
 std::error_code CopyOneFile(const fs::path& source, const fs::path& target) {
     std::error_code ec;
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temp = TemporaryFileTemplate(target.string());
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return {errno, std::generic_category()};
     ::close(fd);

@@ -44,6 +44,12 @@ std::optional<std::string> HeaderName(std::string_view line) {
 
 std::string Encode(const std::string& utf8) { return ToCp932(utf8); }
 
+// A line break or NUL in a name or value would end its line early, and the rest would be read as lines
+// of their own (another key, another section).
+bool BreaksLine(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
 } // namespace
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
@@ -112,9 +118,18 @@ std::optional<TIniFile::Entry> TIniFile::FindEntry(const std::string& section, c
     return std::nullopt;
 }
 
+std::string TIniFile::Decode(const std::string& bytes, size_t line) const {
+    try {
+        return FromCp932(bytes);
+    } catch (const ECp932Error&) {
+        throw ECp932Error("設定ファイル " + path_ + " の" + std::to_string(line + 1) +
+                          "行目にShift_JIS(CP932)として読めない文字があります。ファイルを直して下さい。");
+    }
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
     auto entry = FindEntry(section, key);
-    return entry ? FromCp932(entry->value) : def;
+    return entry ? Decode(entry->value, entry->line) : def;
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
@@ -136,8 +151,8 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 std::vector<std::string> TIniFile::SectionNames() const {
     std::vector<std::string> names;
-    for (const Line& line : lines_)
-        if (auto name = HeaderName(line.text)) names.push_back(FromCp932(*name));
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (auto name = HeaderName(lines_[i].text)) names.push_back(Decode(*name, i));
     return names;
 }
 
@@ -150,18 +165,25 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& key) c
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
     std::vector<std::string> names;
     if (auto header = FindSection(Encode(section)))
-        for (auto& entry : Entries(*header)) names.push_back(FromCp932(entry.name));
+        for (auto& entry : Entries(*header))
+            names.push_back(Decode(entry.name, entry.line));
     return names;
 }
 
 std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section) const {
     std::vector<std::string> values;
     if (auto header = FindSection(Encode(section)))
-        for (auto& entry : Entries(*header)) values.push_back(FromCp932(entry.name) + "=" + FromCp932(entry.value));
+        for (auto& entry : Entries(*header))
+            values.push_back(Decode(entry.name, entry.line) + "=" + Decode(entry.value, entry.line));
     return values;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    if (BreaksLine(section) || BreaksLine(key) || BreaksLine(value))
+        throw EFileError("設定ファイル " + path_ + " の [" + section + "] " + key +
+                         " に改行などの書けない文字を含む値は書き込めません。");
+    if (key.find('=') != std::string::npos || key.starts_with('[') || key.starts_with(';'))
+        throw EFileError("設定ファイル " + path_ + " に「" + key + "」という名前の項目は書き込めません。");
     const std::string sectionBytes = Encode(section);
     const std::string keyBytes = Encode(key);
     const std::string valueBytes = Encode(value);

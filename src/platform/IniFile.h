@@ -17,7 +17,8 @@ public:
 
     const std::string& FileName() const { return path_; }
 
-    // Texts are UTF-8; a missing section or key gives `def`. Throws ECp932Error on undecodable bytes.
+    // Texts are UTF-8; a missing section or key gives `def`. Throws ECp932Error, with a Japanese message
+    // that names the file and the line, on bytes that are not CP932.
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def = {}) const;
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
@@ -30,7 +31,8 @@ public:
     // The section's entries as "name=value" lines, in file order.
     std::vector<std::string> ReadSectionValues(const std::string& section) const;
 
-    // Changes are kept in memory until Save(). Throws ECp932Error when a text has no CP932 form.
+    // Changes are kept in memory until Save(). Throws ECp932Error when a text has no CP932 form, and
+    // EFileError for a text with a line break or NUL, or a key that would not read back as the same key.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
@@ -57,6 +59,8 @@ private:
     size_t SectionEnd(size_t header) const;
     std::vector<Entry> Entries(size_t header) const;
     std::optional<Entry> FindEntry(const std::string& section, const std::string& key) const;
+    // The UTF-8 form of CP932 bytes read from line `line` (from 0).
+    std::string Decode(const std::string& bytes, size_t line) const;
 
     std::string path_;
     std::vector<Line> lines_;

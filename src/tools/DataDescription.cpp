@@ -82,7 +82,7 @@ template <typename F> void EachObject(const TJsonPlace& root, const std::string&
 // written in the encoding of the type name.
 std::string SettingText(const TJsonPlace& p, const std::string& type) {
     const json& v = p.Value();
-    if (v.is_string()) return v.get<std::string>();
+    if (v.is_string()) return p.AsMultilineText();
     if (v.is_boolean()) {
         if (type != "論理") p.Fail("true / false は型「論理」の設定にだけ書けます。");
         return v.get<bool>() ? "TRUE" : "FALSE";
@@ -253,6 +253,8 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
             const TJsonPlace v = company[it.key()];
             if (v.IsObject() || v.IsArray())
                 v.Fail("会社の設定には値 (文字列、数値、日付、null) だけを書けます。");
+            if (v.IsString()) v.AsText(); // a name or code of one line
+
             c.company.push_back({AsciiUpper(it.key()), it.value(), path, v.Path(), v.Where()});
         }
     }
@@ -480,7 +482,7 @@ TFileContent ReadFile(const std::string& path, bool isTemplate) {
         n.type = p.Text("type", "文字");
         const TJsonPlace v = p["value"];
         if (v.IsString()) {
-            n.value = v.AsText();
+            n.value = v.AsMultilineText();
             // A date note keeps the day number counted from 1899-12-30.
             if (n.type == "日付")
                 if (auto d = ParseIsoDate(n.value))

@@ -23,6 +23,8 @@
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/ProtectedFiles.h"
+#include "platform/RunningPrograms.h"
 #include "platform/SpecialFolders.h"
 
 #include <cstdlib>
@@ -181,6 +183,7 @@ TExportSession::~TExportSession() {
 }
 
 int OpenExportSession(const TExportOptions& options, TExportSession& session) {
+    if (RefusedByRunningProgram()) return 2;
     TAppSettings& s = AppSettings();
     s.userName = LoginUserName();
     s.computerName = ComputerName();
@@ -195,6 +198,7 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     const TAppInfoRec& info = ProductInfo() = places.info;
     InitFolderSettings(places.programFolder);
     LoadStartupConnectionSettings();
+    if (!options.out.empty() && RefuseProtectedTarget(options.out, options.folder)) return 2;
 
     // The export object: product registration, installed version, and the file named on the command line.
     session.exp = std::make_unique<THojinZeiDataExport>(options.param, options.out);

@@ -199,9 +199,12 @@ TProgramPlaces LoadProgramPlaces() {
         break;
     case 0:
         throw ERendoError(appInfo + ": アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。");
-    case -1:
-        throw ERendoError(appInfo +
-                          ": アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。");
+    case -1: {
+        const std::string bad = InvalidAppInfoName(p.info);
+        throw ERendoError(
+            appInfo + ": アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。" +
+            (bad.empty() ? std::string() : "[Zaimu] " + bad + " はフォルダ名・ファイル名として使えません。"));
+    }
     default:
         throw ERendoError(appInfo + ": アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。");
     }

@@ -1,5 +1,6 @@
 #include "tools/JsonPlace.h"
 
+#include "core/Cp932.h"
 #include "platform/AtomicFile.h"
 
 #include <charconv>
@@ -124,6 +125,11 @@ json ReadJsonFile(const std::string& path) {
         LineColumn(text, e.byte == 0 ? 0 : e.byte - 1, line, column);
         throw ERendoError(path + ": " + std::to_string(line) + "行目 " + std::to_string(column) +
                           "文字目: JSONの書き方が正しくありません。(" + e.what() + ")");
+    } catch (const json::out_of_range&) {
+        // A number beyond what a double holds (1e400): the parser stops at the value of the key read last.
+        const std::string where = FramesPath(frames, frames.size());
+        throw ERendoError(path + ": " + (where.empty() ? std::string() : where + ": ") +
+                          "数値が大きすぎて読めません。");
     }
     if (!duplicate.empty())
         throw ERendoError(path + ": " + duplicate + ": 同じキーが一つのオブジェクトに2回書かれています。");
@@ -183,9 +189,20 @@ bool TJsonPlace::Has(const std::string& key) const {
 }
 
 std::string TJsonPlace::AsText() const {
+    const std::string text = AsMultilineText();
+    if (text.find_first_of("\r\n\t") != std::string::npos)
+        Fail("改行やタブは書けません。一行の文字列を書いて下さい。");
+    return text;
+}
+
+std::string TJsonPlace::AsMultilineText() const {
     if (!value_->is_string())
         Fail(std::string("文字列を書いて下さい (") + KindName(*value_) + "が書かれています)。");
-    return value_->get<std::string>();
+    const std::string text = value_->get<std::string>();
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\r' && c != '\n' && c != '\t') || c == 0x7F)
+            Fail("制御文字 (" + CodePointName(c) + ") は書けません。");
+    return text;
 }
 
 int64_t TJsonPlace::AsInteger(int64_t min, int64_t max) const {

@@ -52,7 +52,12 @@ public:
     bool Has(const std::string& key) const;
     size_t Size() const { return value_->size(); }
 
+    // A one-line text: control characters (line breaks, NUL, ...) are refused, because names and codes
+    // end up in lines of ini files, in list rows and in single-line fields.
     std::string AsText() const;
+    // A text that may run over several lines: line breaks and tabs are allowed, other control
+    // characters are refused.
+    std::string AsMultilineText() const;
     // A whole number within [min, max].
     int64_t AsInteger(int64_t min, int64_t max) const;
     int AsInt(int min, int max) const { return static_cast<int>(AsInteger(min, max)); }

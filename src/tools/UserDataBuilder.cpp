@@ -69,8 +69,14 @@ public:
 
     void Text(const std::string& column, const std::string& value) {
         const TColumn& c = Column(column);
-        if (!FitsCp932(value))
-            FailAt(where_, column + " の「" + value + "」に Shift_JIS で書けない文字があります。");
+        if (!FitsCp932(value)) {
+            std::string which;
+            for (char32_t cp : Utf8ToCodePoints(value))
+                if (which.empty() && !FitsCp932(CodePointsToUtf8(std::u32string(1, cp))))
+                    which = CodePointName(cp);
+            FailAt(where_,
+                   column + " の「" + value + "」に Shift_JIS で書けない文字 (" + which + ") があります。");
+        }
         const size_t chars = Utf8ToCodePoints(value).size();
         if (c.type != 261 && c.length > 0 && chars > static_cast<size_t>(c.length))
             FailAt(where_,

@@ -95,8 +95,13 @@ TEST_F(StartupProcessTest, RunningSourceApplicationOrSecondCopyIsRefusedFirstMes
 
 TEST_F(StartupProcessTest, BadArgumentsEndTheProgram) {
     const std::string message = "error\t不正な引数が渡されました。\\n\\nアプリケーションを強制終了します。";
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"1,2,3,a.xml", "extra"}, {"12x,1024,5,a.xml"}, {"12,,5,a.xml"}, {"12"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"1,2,3,a.xml", "extra"},
+                                                 {"12x,1024,5,a.xml"},
+                                                 {"12,,5,a.xml"},
+                                                 {"12"},
+                                                 {"42,1124,5"},
+                                                 {"42,1124,5,"},
+                                                 {"42,1124,5,  "}}) {
         ::unlink(tree.Sub("boxes.txt").c_str());
         EXPECT_EQ(Run(args), message) << args.front();
     }
@@ -108,8 +113,22 @@ TEST_F(StartupProcessTest, AppInfoProblemsEndTheProgramBeforeAnythingElse) {
     ::unlink(tree.Sub("boxes.txt").c_str());
     tree.Write("prog/bin/AppInfo.ini", "[Application]\r\nOEM=\r\n[Zaimu]\r\nAppTitle=Quorvis財務\r\n", true);
     EXPECT_EQ(Run(), "error\tアプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\\nアプリケーションを強制終了します。");
+    // Names that would lead out of their folder are not used as folder or file names.
+    for (const char* zaimu :
+         {"HomeDir=../escaped\r\nAppName=QvAcc", "HomeDir=Quorvis\r\nAppName=a/b",
+          "HomeDir=..\r\nAppName=QvAcc", "HomeDir=Quorvis\r\nAppName=QvAcc\r\nDataFile=../x.fdb"}) {
+        ::unlink(tree.Sub("boxes.txt").c_str());
+        tree.Write("prog/bin/AppInfo.ini",
+                   std::string("[Application]\r\nOEM=Quorvis\r\n[Zaimu]\r\nAppTitle=Quorvis財務\r\n") +
+                       zaimu + "\r\n",
+                   true);
+        EXPECT_EQ(Run(), "error\tアプリケーションの設定ファイル(AppInfo.ini)"
+                         "の値を参照できませんでした。\\nアプリケーションを強制終了します。")
+            << zaimu;
+    }
     // Nothing of the installation was created: the program stopped before its folders.
     EXPECT_FALSE(std::filesystem::exists(tree.Sub("appdata/Quorvis")));
+    EXPECT_FALSE(std::filesystem::exists(tree.Sub("escaped")));
 }
 
 TEST_F(StartupProcessTest, InstalledVersionIsChecked) {
@@ -143,6 +162,16 @@ TEST_F(StartupProcessTest, AcceptedVersionStartsAndTheCallerHearsEveryStep) {
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         EXPECT_NE(tree.Read("appdata/Quorvis/QvAcc.ini").find("[LOCAL]\r\nHOSTNAME=\r\n"), std::string::npos);
     }
+}
+
+// A byte that is not CP932 in Shosei.ini: the wizard stops, and its message names the file and says
+// what is wrong in it, in Japanese.
+TEST_F(StartupProcessTest, AnUndecodableSettingsFileIsNamed) {
+    const std::string ini =
+        tree.Write("appdata/Quorvis/ini/Shosei.ini", "[RENKETUNOUZEI]\r\nKOMONSAKI=\x82\x20\r\n");
+    const std::string boxes = Run();
+    EXPECT_NE(boxes.find(ini), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("2行目にShift_JIS(CP932)として読めない文字があります"), std::string::npos) << boxes;
 }
 
 TEST_F(StartupProcessTest, CancelledLogonEndsTheProgramAndTheCallerGetsTwo) {

@@ -575,12 +575,24 @@ private slots:
                                                  << "";
         QTest::newRow("a name without folder") << "renketsu.xml"
                                                << "";
+        // "#" stands for the chosen data set's folder; "!" for the refusal of a file of the data set or
+        // of the installation.
+        QTest::newRow("the data set's database") << "#/qvacc.fdb"
+                                                 << "!";
+        QTest::newRow("the data set's database through ..") << "#/../0001/qvacc.fdb"
+                                                            << "!";
+        QTest::newRow("a new file in the data set's folder") << "#/renketsu.xml"
+                                                             << "!";
+        QTest::newRow("through a link to the data set's folder") << "@/data-link/qvacc.fdb"
+                                                                 << "!";
     }
     void filePageChecksTheFileName() {
         QFETCH(QString, file);
         QFETCH(QString, message);
         file.replace(QLatin1Char('@'), Q(tree->Path()));
         OpenOnConditionsPage({});
+        file.replace(QLatin1Char('#'), Q(AppSettings().userDataFolder));
+        std::filesystem::create_directory_symlink(AppSettings().userDataFolder, tree->Sub("data-link"));
         Next(); // page9
         Next(); // page4
         QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page4"));
@@ -593,7 +605,13 @@ private slots:
         } else {
             QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page4"));
             QCOMPARE(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
-            QCOMPARE(BoxTexts(), std::vector<std::string>{message.toStdString()});
+            if (message == QLatin1String("!")) {
+                QCOMPARE(BoxTexts().size(), size_t{1});
+                QVERIFY2(BoxTexts()[0].find("中間ファイルとして作成できません") != std::string::npos,
+                         BoxTexts()[0].c_str());
+            } else {
+                QCOMPARE(BoxTexts(), std::vector<std::string>{message.toStdString()});
+            }
             QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Warning);
             QVERIFY(recorder->Boxes()[0].buttons == std::vector<TMsgDlgBtn>{TMsgDlgBtn::OK});
         }

@@ -17,6 +17,7 @@
 #include "db/ErrorReport.h"
 #include "db/FbQuery.h"
 #include "platform/AppSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -275,6 +276,21 @@ private slots:
         QCOMPARE(ini.ReadInteger("DATASTS", "STATUS", 0), 1);
         QCOMPARE(Q(ini.ReadString("DATAINFO", "CODE")), QStringLiteral("AB01"));
         QVERIFY(recorder->Boxes().empty());
+    }
+
+    // One byte that is not CP932 in the data set's information file once made F12 do nothing, silently.
+    void anUnreadableInformationFileIsToldWithItsName() {
+        const std::string ini = JoinPath(aoba, "qvacc.ini");
+        WriteFileAtomic(ini, "[DATASTS]\r\nSTATUS=1\r\nOPERATOR=\x82\x20\r\n");
+        OpenBox(kWizardParams);
+        SelectCode("AB01");
+        QTest::keyClick(box->Grid(), Qt::Key_F12);
+        QVERIFY(box->isVisible()); // not chosen
+        QCOMPARE(recorder->Boxes().size(), size_t{1});
+        const std::string text = recorder->Boxes()[0].text;
+        QVERIFY2(text.find(ini) != std::string::npos, text.c_str());
+        QVERIFY2(text.find("として読めない文字があります") != std::string::npos, text.c_str());
+        QVERIFY(AppSettings().userDataFolder != aoba);
     }
 
     void cancelKeepsTheFolderBeforeOnlyWhileItIsUsable() {

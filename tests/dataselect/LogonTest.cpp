@@ -3,6 +3,7 @@
 #include "dataselect/ServerSettings.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
+#include "core/Cp932.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/AtomicFile.h"
@@ -92,6 +93,22 @@ TEST_F(LogonTest, WrongCodesAndPasswordsAreRefused) {
         EXPECT_EQ(Logon(c.code, c.password), TLogonOutcome::FocusCode) << c.code << "/" << c.password;
         EXPECT_EQ(LastBox(), kWrongCode);
     }
+}
+
+// A password longer than a parameter can carry is refused as it is, never cut to a shorter text that
+// could match ("pass" followed by 65,536 characters once read as "pass"). The reason is in the access
+// log; the password itself appears nowhere.
+TEST_F(LogonTest, OverlongPasswordsAreRefusedNotCut) {
+    for (size_t extra : {size_t{100}, size_t{65536}, size_t{131072}}) {
+        recorder->Clear();
+        EXPECT_NE(Logon("101", "pass" + std::string(extra, 'x')), TLogonOutcome::Accepted) << extra;
+        EXPECT_FALSE(recorder->Boxes().empty()) << extra;
+        EXPECT_EQ(LastBox().find("xxxx"), std::string::npos);
+    }
+    std::string log;
+    ASSERT_TRUE(ReadWholeFile(JoinPath(AppSettings().logFolder, "ErrFbAccess.log"), log));
+    EXPECT_NE(FromCp932(log).find("PASWORD の値が長すぎます"), std::string::npos) << FromCp932(log);
+    EXPECT_EQ(log.find("xxxx"), std::string::npos);
 }
 
 TEST_F(LogonTest, MissingSystemDatabaseExplainsTheLikelyReasons) {

@@ -357,7 +357,7 @@ TEST_F(ErrorReportTest, ConsistencyCheckIsFatalAndSilencesLaterErrors) {
         EXPECT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(terminations, 1);
         EXPECT_EQ(LogLines(LogFile("log")).size(), 2u);
-        EXPECT_FALSE(FileExists(JoinPath(tree.Sub("install"), "FB_ERROR.TXT")));
+        EXPECT_FALSE(FileExists(JoinPath(tree.Sub("appdata/log"), "FB_ERROR.TXT")));
     }
 }
 
@@ -632,8 +632,8 @@ TEST(FbErrorTextTest, ExplainedCodesAreExactlyTheTable) {
 
 // --- the detailed report ----------------------------------------------------------------------------
 
-TEST_F(ErrorReportTest, DetailReportIsShownAndSavedNextToTheInstallation) {
-    const std::string folder = tree.Sub("install");
+TEST_F(ErrorReportTest, DetailReportIsShownAndSavedInTheLogFolder) {
+    const std::string folder = tree.Sub("appdata/log");
     ASSERT_NO_THROW(WriteFileAtomic(JoinPath(folder, "FB_ERROR.LOG"), "earlier\r\n"));
     AppSettings().connectionKind = 2;
 
@@ -671,10 +671,13 @@ TEST_F(ErrorReportTest, DetailReportIsShownAndSavedNextToTheInstallation) {
     EXPECT_EQ(log[0], "earlier");
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 1 + report.size()), report);
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1 + report.size(), log.end()), latest);
+    // Nothing lands beside the program folder.
+    EXPECT_FALSE(FileExists(JoinPath(tree.Sub("install"), "FB_ERROR.TXT")));
+    EXPECT_FALSE(FileExists(JoinPath(tree.Sub("install"), "FB_ERROR.LOG")));
 }
 
 TEST_F(ErrorReportTest, DetailReportThatCannotBeSavedStillShowsTheBox) {
-    AppSettings().programFolder = JoinPath(tree.Write("blocked", "x"), "bin");
+    AppSettings().logFolder = JoinPath(tree.Write("blocked", "x"), "log");
     EXPECT_NO_THROW(ReportFbErrorDetail(EFbError("deadlock", 335544336, -913), "試算表読込"));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text.rfind("試算表読込\r\nErrCode<335544336>  SQLCODE<-913>\r\n", 0), 0u);

@@ -156,6 +156,48 @@ TEST_F(FbAccessTest, FailuresCarryFirebirdCodes) {
     EXPECT_THROW(bad.Open(), EFbError);
 }
 
+// A text parameter travels with a 16-bit length: one beyond what it can carry is refused, so that it
+// never reaches the engine as a shorter text ("abc" and 65,536 more characters once compared equal to
+// "abc"). Up to that limit the engine itself judges the length against the column.
+TEST_F(FbAccessTest, OverlongTextParametersAreRefused) {
+    Exec("INSERT INTO T (ID, NAME) VALUES (1, 'abc')");
+    TFbTransaction tr(db);
+    tr.StartTransaction();
+    TFbQuery q(tr);
+    q.SetSQL("SELECT COUNT(*) AS N FROM T WHERE NAME = :NAME");
+    auto count = [&](const std::string& name) {
+        q.ParamByName("NAME").SetString(name);
+        q.Open();
+        const int n = q.FieldByName("N").AsInteger();
+        q.Close();
+        return n;
+    };
+    EXPECT_EQ(count("abc"), 1);
+    EXPECT_THROW(count("abc" + std::string(100, 'x')), EFbError); // longer than the column
+    for (size_t extra : {size_t{32763}, size_t{65536}, size_t{131072}}) {
+        try {
+            count("abc" + std::string(extra, 'x'));
+            FAIL() << "accepted " << extra;
+        } catch (const EFbError& e) {
+            EXPECT_EQ(e.ErrorCode(), 335544914); // string truncation
+            EXPECT_NE(std::string(e.what()).find("NAME"), std::string::npos) << e.what();
+        }
+    }
+    // The longest text that can travel does.
+    TFbQuery longest(tr);
+    longest.SetSQL("SELECT OCTET_LENGTH(CAST(:P AS VARCHAR(32765) CHARACTER SET OCTETS)) AS N FROM RDB$DATABASE");
+    longest.ParamByName("P").SetString(std::string(32765, 'y'));
+    longest.Open();
+    EXPECT_EQ(longest.FieldByName("N").AsInteger(), 32765);
+    longest.Close();
+    // A blob parameter has no such limit.
+    TFbQuery blob(tr);
+    blob.SetSQL("UPDATE T SET NOTE = :NOTE WHERE ID = 1");
+    blob.ParamByName("NOTE").SetString(std::string(70000, 'n'));
+    blob.ExecSQL();
+    EXPECT_EQ(blob.RowsAffected(), 1);
+}
+
 TEST_F(FbAccessTest, TransactionsIsolateAndNowaitConflictsFail) {
     TFbTransaction writer(db), other(db);
     writer.StartTransaction();

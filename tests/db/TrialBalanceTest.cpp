@@ -969,7 +969,7 @@ TEST_F(TrialBalanceTest, DatabaseFailureIsReportedAndFailsTheLoad) {
     ASSERT_EQ(recorder->Boxes().size(), 1u);
     EXPECT_EQ(recorder->Boxes()[0].text.rfind("試算表読込\r\nErrCode<", 0), 0u) << recorder->Boxes()[0].text;
     EXPECT_NE(recorder->Boxes()[0].text.find("E_SISAN_ZEIKAMOKU"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(tree.Sub("prog/FB_ERROR.LOG")));
+    EXPECT_TRUE(std::filesystem::exists(tree.Sub("log/FB_ERROR.LOG")));
     EXPECT_FALSE(DM().IBTransactionDATSS.InTransaction());
     // With tax the same data loads.
     recorder->Clear();

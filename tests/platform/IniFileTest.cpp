@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace shosei {
 namespace {
@@ -198,6 +201,99 @@ TEST(IniFile, FailedSaveThrowsAndLeavesNothingBehind) {
     EXPECT_THROW(blocked.Save(), EFileError);
     EXPECT_EQ(FilesIn(tree.Path()), std::set<std::string>{"blocked.ini"});
     EXPECT_TRUE(FilesIn(tree.Sub("blocked.ini")).empty());
+}
+
+// A value, key or section with a line break or NUL would put lines of its own into the file (a company
+// name "x\r\nEXPORTFILE=..." once set the file name the next run wrote to): such texts are refused and
+// the file keeps its lines.
+TEST(IniFile, TextsThatWouldBreakTheLineAreRefused) {
+    TempTree tree;
+    const std::string path = tree.Write("a.ini", "[RENKETUNOUZEI]\r\nEXPORTFILE=/home/u/out.xml\r\n");
+    TIniFile ini(path);
+    struct Case {
+        const char *section, *key, *value;
+    } cases[] = {
+        {"RENKETUNOUZEI", "KOMONSAKI", "山川\r\nEXPORTFILE=/etc/x"},
+        {"RENKETUNOUZEI", "KOMONSAKI", "山川\nEXPORTFILE=/etc/x"},
+        {"RENKETUNOUZEI", "KOMONSAKI", "山川\rEXPORTFILE"},
+        {"RENKETUNOUZEI", "KOMONSAKI\r\nEXPORTFILE", "/etc/x"},
+        {"RENKETUNOUZEI]\r\n[X", "K", "1"},
+        {"RENKETUNOUZEI", "EXPORTFILE=/etc/x;", "1"},
+        {"RENKETUNOUZEI", "[X]", "1"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ini.WriteString(c.section, c.key, c.value);
+            ADD_FAILURE() << "accepted " << c.key << "=" << c.value;
+        } catch (const EFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(ini.WriteString("RENKETUNOUZEI", "KOMONSAKI", std::string("a\0b", 3)), EFileError);
+    ini.WriteString("RENKETUNOUZEI", "KOMONSAKI", "山川\t商店");
+    ini.Save();
+    const TIniFile again(path);
+    EXPECT_EQ(again.ReadString("RENKETUNOUZEI", "EXPORTFILE"), "/home/u/out.xml");
+    EXPECT_EQ(again.ReadSection("RENKETUNOUZEI"), (std::vector<std::string>{"EXPORTFILE", "KOMONSAKI"}));
+}
+
+// Bytes that are not CP932 are reported with the file and the line, in Japanese, by every reading call.
+TEST(IniFile, UndecodableBytesNameTheFileAndLine) {
+    TempTree tree;
+    const std::string path =
+        tree.Write("qvacc.ini", "[STATUS]\r\nSTATUS=0\r\nOPERATOR=\x82\x20\r\n[\xFF]\r\n");
+    const TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("STATUS", "STATUS", -1), 0);
+    const std::vector<std::function<void()>> reads = {
+        [&] { ini.ReadString("STATUS", "OPERATOR"); },
+        [&] { ini.ReadSectionValues("STATUS"); },
+        [&] { ini.SectionNames(); },
+    };
+    for (const auto& read : reads) {
+        try {
+            read();
+            ADD_FAILURE() << "read undecodable bytes";
+        } catch (const ECp932Error& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(path), std::string::npos) << text;
+            EXPECT_TRUE(text.find("3行目") != std::string::npos || text.find("4行目") != std::string::npos)
+                << text;
+            EXPECT_NE(text.find("Shift_JIS(CP932)として読めない"), std::string::npos) << text;
+        }
+    }
+}
+
+// A process killed between writing and renaming leaves its temporary file; the next write into that
+// folder removes it when its writer has ended, and leaves everything else.
+TEST(IniFile, StaleTemporaryFilesOfEndedWritersAreRemoved) {
+    TempTree tree;
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string host = [] {
+        char name[256] = {};
+        ::gethostname(name, sizeof name - 1);
+        return std::string(name);
+    }();
+    const std::string stale = ".QvAcc.ini.shosei-tmp." + host + "." + std::to_string(ended) + ".a1B2c3";
+    const std::string live = ".QvAcc.ini.shosei-tmp." + host + "." + std::to_string(::getpid()) + ".x9Y8z7";
+    const std::string otherHost = ".QvAcc.ini.shosei-tmp.elsewhere." + std::to_string(ended) + ".q1w2e3";
+    // Written plainly: a write through WriteFileAtomic would already clear the stale one away.
+    auto plainWrite = [&](const std::string& name) { std::ofstream(tree.Sub(name)) << "PASSWORD=secret"; };
+    for (const std::string& name : {stale, live, otherHost, std::string(".QvAcc.ini.Xy12ab"), std::string("keep.txt")})
+        plainWrite(name);
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(tree.Path()), 1);
+    EXPECT_EQ(FilesIn(tree.Path()),
+              (std::set<std::string>{live, otherHost, ".QvAcc.ini.Xy12ab", "keep.txt"}));
+
+    plainWrite(stale);
+    TIniFile ini(tree.Sub("QvAcc.ini"));
+    ini.WriteString("S", "K", "1");
+    ini.Save(0600);
+    EXPECT_EQ(FilesIn(tree.Path()),
+              (std::set<std::string>{live, otherHost, ".QvAcc.ini.Xy12ab", "keep.txt", "QvAcc.ini"}));
 }
 
 } // namespace shosei

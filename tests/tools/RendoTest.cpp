@@ -595,7 +595,18 @@ TEST(RendoBadDescriptionTest, NamesThePlaceAndLeavesNoHalfMadeDataSet) {
     tree.Write("good.json", BaseDescription().dump());
     ASSERT_EQ(RunRendo(tree.Path(), {"add-data", tree.Sub("good.json")}, env).code, 0);
 
+    json huge = BaseDescription();
+    huge["journal"][0]["amount"] = 987654321;
+    std::string hugeText = huge.dump(2);
+    hugeText.replace(hugeText.find("987654321"), 9, "1e400");
     const std::vector<TBadCase> cases = {
+        {"number beyond a double", nullptr, hugeText.c_str(), "journal[0].amount",
+         "数値が大きすぎて読めません"},
+        {"line break in a company name",
+         [](json& d) { d["company"]["SHOUGOU"] = "山川\r\nEXPORTFILE=/tmp/x"; }, nullptr, "company.SHOUGOU",
+         "改行やタブは書けません"},
+        {"NUL in an account name", [](json& d) { d["accounts"][0]["name"] = std::string("現金\0預金", 10); },
+         nullptr, "accounts[0].name", "制御文字 (U+0000)"},
         {"syntax", nullptr, "{\n  \"company\": {\n    \"SHOUGOU\": \"x\",,\n", "3行目 20文字目",
          "JSONの書き方が正しくありません"},
         {"duplicate key", nullptr, "{\"company\": {\"KISHU\": \"2024-04-01\", \"KISHU\": \"2024-05-01\"}}",
@@ -640,6 +651,8 @@ TEST(RendoBadDescriptionTest, NamesThePlaceAndLeavesNoHalfMadeDataSet) {
          "accounts[0]", "長すぎます (40文字まで)"},
         {"character outside Shift_JIS", [](json& d) { d["items"][0]["name"] = "現金\xF0\x9F\x98\x80"; },
          nullptr, "items[0]", "Shift_JIS で書けない文字"},
+        {"character outside Shift_JIS named in hex",
+         [](json& d) { d["items"][0]["name"] = "現金\xF0\x9F\x98\x80"; }, nullptr, "items[0]", "U+1F600"},
         {"date of a company column", [](json& d) { d["company"]["KANSA_DATE"] = "2024-02-30"; }, nullptr,
          "company.KANSA_DATE", "日付として読めません"},
     };

@@ -362,9 +362,14 @@ void TDataSentakuBox::ChooseCurrent() {
     int result = scRefused;
     try {
         result = CheckSentakuFolder(info_, folder, SyoriType());
-    } catch (const std::exception&) {
-        result =
-            DM().CheckDataDamage(AppSettings().hostName, folder, false, false) == 1 ? scRefused : scDamaged;
+    } catch (const std::exception& e) {
+        // A sound database with a failing check (an unreadable information file, for one) is refused
+        // with the reason; only a damaged database is marked as such.
+        const bool sound = DM().CheckDataDamage(AppSettings().hostName, folder, false, false) == 1;
+        if (sound)
+            MessageDlg(std::string("データを選択できませんでした。\r\r[詳細情報]\r") + e.what(),
+                       TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        result = sound ? scRefused : scDamaged;
     }
     if (result == scDamaged) {
         model_->Rec(row).DATA_STATUS = 1;
