@@ -18,6 +18,7 @@
 #include "dataselect/ServerSettings.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
+#include "db/FbDatabase.h"
 #include "platform/AppFolders.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
@@ -246,6 +247,13 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     // refused with the selection's texts.
     const std::string folder = ExcludeTrailingDelimiter(options.folder);
     session.folder_ = folder;
+    // A data file that can't even be looked at (a link loop) is a failure, never "no data here".
+    try {
+        CheckLocalDatabasePath(JoinPath(folder, TDM::kUserDbFile));
+    } catch (const std::exception& e) {
+        MessageDlg(e.what(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return 2;
+    }
     int checked = scRefused;
     try {
         checked = CheckSentakuFolder(*session.info_, folder, 3);
