@@ -524,12 +524,15 @@ private slots:
     void aRangeChosenWithTheKeyboardIsTakenByNext() {
         OpenOnConditionsPage({});
         QCOMPARE(KikanPanel3a().Edno(), 15);
+        form->activateWindow(); // a shortcut reaches only the active window
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
         KikanPanel3a().setFocus();
         for (int i = 0; i < 16; ++i)
             QTest::keyClick(&KikanPanel3a(), Qt::Key_Left); // the first month: the first half
         QCOMPARE(KikanPanel3a().Edno(), 15);
         QTest::keyClick(&KikanPanel3a(), Qt::Key_N, Qt::AltModifier);
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        // A shortcut presses the button as an animated click, which ends from the event loop.
+        QTRY_COMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
         QCOMPARE(KikanPanel3a().Stno(), 0);
         QCOMPARE(KikanPanel3a().Edno(), 7);
         QVERIFY(recorder->Boxes().empty());
