@@ -93,10 +93,12 @@ public:
     static inline std::vector<std::string> params;
     static inline std::string folderToChoose;
     static inline bool cancel = false;
+    static inline bool busyCursorWhileWaiting = false; // the dialog waited under a cursor of the application
 
     explicit TTestDataSentaku(QWidget* owner) : QWidget(owner) {}
     void SetParams(const std::vector<std::string>& lines) override { params = lines; }
     int32_t Execute(bool modal) override {
+        busyCursorWhileWaiting = busyCursorWhileWaiting || QGuiApplication::overrideCursor() != nullptr;
         deleteLater();
         if (!modal) return -1;
         if (cancel) return mrCancel;
@@ -465,7 +467,9 @@ private slots:
         Next();
 
         TTestDataSentaku::folderToChoose = first;
+        TTestDataSentaku::busyCursorWhileWaiting = false;
         QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QVERIFY(!TTestDataSentaku::busyCursorWhileWaiting); // the hourglass covers work, not waiting
         QVERIFY(TTestDataSentaku::params ==
                 (std::vector<std::string>{"SyoriType=3", "JyokenSet=1", "DataType=-13", "CodeType=0",
                                           "DataVerMajor=8", "FormStyle=2"}));
