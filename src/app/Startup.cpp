@@ -78,8 +78,7 @@ int RunApplication(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8("連動ﾃﾞｰﾀの作成"));
 
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
     // The exit status is the result the caller is posted, so that a caller waiting for the process
     // learns the outcome without a socket: 0 file made, 1 cancelled, 2 failed or not finished.
