@@ -509,7 +509,7 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
         CallerMsg = caller->callerMsg;
         CallerParam = caller->callerParam;
         ArgFileName = caller->fileName;
-        DisableCallerWindow(CallerWnd);
+        callerReply_.Begin(CallerWnd, CallerMsg, CallerParam);
         startedByCaller_ = true;
         RemovePage("page4"); // the caller decides the file name
     }
@@ -544,10 +544,8 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
         EndAtOnce("起動情報の初期化に失敗しました。アプリケーションを強制終了します。");
         return;
     }
-    if (!VersionAccepted(Export->ProgramVer, Export->requiredVersion)) {
-        EndAtOnce("このアプリケーションはインストールされている「" + info.appTitle +
-                  "」のバージョンに対応していません。" + "\r" + "バージョン:" + Export->requiredVersion +
-                  "以降をインストールしてください。" + "\r" + "\r" + "アプリケーションを強制終了します。");
+    if (const std::string refusal = InstalledProductRefusal(*Export, info.appTitle); !refusal.empty()) {
+        EndAtOnce(refusal);
         return;
     }
 
@@ -601,8 +599,14 @@ bool TForm1::StartupInitialize() {
         DM().dataDamageCheck = [](const std::string& host, const std::string& folder, bool silent) {
             return DataVerifyHook ? DataVerifyHook(host, folder, silent) : 1;
         };
-    } catch (const std::exception& e) {
+    } catch (const EStartupFailure& e) {
         ErrorText = e.what();
+        MessageDlg(ErrorText, TMsgDlgType::Error, {TMsgDlgBtn::Yes});
+        return false;
+    } catch (const std::exception& e) {
+        // Any other failure (an unreadable settings file, the database engine) keeps the Japanese
+        // message first; the technical text only follows it.
+        ErrorText += std::string("\r\r[詳細情報]\r") + e.what();
         MessageDlg(ErrorText, TMsgDlgType::Error, {TMsgDlgBtn::Yes});
         return false;
     }
@@ -725,13 +729,15 @@ bool TForm1::CheckDataPage() {
         RadioButton3b->setChecked(true);
 
     // The data set's description goes to the export object.
-    TakeDataSet(*Export, info, AppSettings().userDataFolder, firstCell, lastCell);
+    TakeDataSet(*Export, info, firstCell, lastCell);
 
     lblKikanComment->show();
     return PrepareKabunushiPage();
 }
 
 bool TForm1::CheckConditionsPage() {
+    // A range chosen with the arrow keys counts even when Next was pressed by its shortcut.
+    xKikanPanel3a->TakePendingSelection();
     const int firstCell = FirstPeriodCell();
     if (xKikanPanel3a->Stno() != firstCell) xKikanPanel3a->SetStno(firstCell);
 
@@ -1297,11 +1303,7 @@ TForm1::~TForm1() {
         InstallDataInfomationHooks(DM(), nullptr);
         DM().dataDamageCheck = nullptr;
     }
-    if (startedByCaller_ || CallerWnd != 0) {
-        BringCallerToFront(CallerWnd);
-        EnableCallerWindow(CallerWnd);
-        if (CallerWnd != 0) PostCallerMessage(CallerWnd, CallerMsg, CallerParam, ResultCode);
-    }
+    callerReply_.Finish(ResultCode);
 }
 
 } // namespace shosei

@@ -5,6 +5,7 @@
 // statement, intermediate file, summary), checks every page before the user moves on, and tells the
 // calling application the outcome when it goes away.
 #include "core/Date.h"
+#include "platform/CallerChannel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -37,6 +38,11 @@ class TxWizard;
 
 class TForm1 : public QWidget {
     Q_OBJECT
+    // The reply owed to a calling application. Declared first so that it is released last: even when
+    // the window creation fails with an exception, everything else is released before the caller is
+    // enabled and told the result.
+    TCallerReply callerReply_;
+
 public:
     // Runs the window creation with the program's arguments (without the program name). When it ends
     // the program at once, Terminated() tells so and the caller must destroy the window and exit.

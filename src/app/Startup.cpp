@@ -11,11 +11,14 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace shosei {
 namespace {
+
+constexpr int kExitFailed = 2;
 
 int signalPipe[2] = {-1, -1};
 
@@ -24,7 +27,7 @@ void OnTerminateSignal(int) {
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT end the message loop normally, so the window is destroyed and the caller still
+// SIGTERM, SIGINT and SIGHUP end the message loop normally, so the window is destroyed and the caller still
 // gets its reply.
 void InstallTerminateHandler(QApplication& app, bool& terminateRequested) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
@@ -34,6 +37,7 @@ void InstallTerminateHandler(QApplication& app, bool& terminateRequested) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, &terminateRequested] {
         char byte;
@@ -41,6 +45,11 @@ void InstallTerminateHandler(QApplication& app, bool& terminateRequested) {
         terminateRequested = true;
         app.quit();
     });
+}
+
+// A failure the program did not expect: the Japanese message first, the technical detail after it.
+void ShowFailure(const std::string& message, const std::exception& e) {
+    MessageDlg(message + "\r\r[詳細情報]\r" + e.what(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
 }
 
 } // namespace
@@ -51,7 +60,8 @@ int RunApplication(int argc, char** argv) {
     InstallTerminateHandler(app, terminateRequested);
     InstallGuiMessageService();
 
-    if (RefusedByRunningProgram()) return 1;
+    // A refusal before the window exists is a start that failed.
+    if (RefusedByRunningProgram()) return kExitFailed;
 
     TNamedMutex ownMutex;
     ownMutex.Create("SHOSEI_RENDO");
@@ -60,25 +70,33 @@ int RunApplication(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
-    int exitCode = 0;
+    // The exit status is the result the caller is posted, so that a caller waiting for the process
+    // learns the outcome without a socket: 0 file made, 1 cancelled, 2 failed or not finished.
+    int exitCode = kExitFailed;
+    std::unique_ptr<TForm1> form;
     try {
-        auto form = std::make_unique<TForm1>(args);
-        if (form->Terminated()) {
-            exitCode = 1;
-        } else if (!form->StartupInitialize()) {
-            QApplication::processEvents();
-            exitCode = 1;
-        } else {
+        form = std::make_unique<TForm1>(args);
+    } catch (const std::exception& e) {
+        // The window could not be built (e.g. an unreadable link settings file); the caller has
+        // already been told by then.
+        ShowFailure("起動情報の初期化に失敗しました。アプリケーションを強制終了します。", e);
+        ownMutex.Release();
+        return kExitFailed;
+    }
+    try {
+        if (!form->Terminated() && form->StartupInitialize()) {
             QApplication::processEvents();
             form->show();
             if (!terminateRequested) app.exec();
-            exitCode = terminateRequested ? 2 : 0;
+        } else if (!form->Terminated()) {
+            QApplication::processEvents();
         }
-        // Destroying the window answers the caller, also when the work above failed unexpectedly.
+        exitCode = form->ResultCode;
+        form.reset(); // answers the caller with the same result
     } catch (const std::exception& e) {
-        MessageDlg(std::string("予期しないエラーが発生しました。\r\r[詳細情報]\r") + e.what(), TMsgDlgType::Error,
-                   {TMsgDlgBtn::OK});
-        exitCode = 2;
+        form.reset(); // destroying the window answers the caller, also after an unexpected failure
+        ShowFailure("予期しないエラーが発生しました。", e);
+        exitCode = kExitFailed;
     }
     ownMutex.Release();
     return exitCode;

@@ -30,14 +30,26 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
     return ParseDecimalAs<int32_t>(text);
 }
 
-// The screen cursor shows the hourglass while a start runs and goes back to the default cursor at the
-// end, also when an exception passes.
-class THourglassDuringStart {
+// The hourglass while the form is made ready; the default cursor again afterwards, also when an
+// exception passes. It is taken down before the form waits for the user: the hourglass covers work,
+// not waiting.
+class THourglassWhileBusy {
 public:
-    THourglassDuringStart() { SetScreenCursor(TScreenCursor::HourGlass); }
-    ~THourglassDuringStart() { SetScreenCursor(TScreenCursor::Default); }
-    THourglassDuringStart(const THourglassDuringStart&) = delete;
-    THourglassDuringStart& operator=(const THourglassDuringStart&) = delete;
+    THourglassWhileBusy() { SetScreenCursor(TScreenCursor::HourGlass); }
+    ~THourglassWhileBusy() { SetScreenCursor(TScreenCursor::Default); }
+    THourglassWhileBusy(const THourglassWhileBusy&) = delete;
+    THourglassWhileBusy& operator=(const THourglassWhileBusy&) = delete;
+};
+
+// Marks a start as running from its beginning to the end of its form, so that a form cannot start
+// another while it waits for the user (when the hourglass no longer shows).
+class TStartRunning {
+public:
+    TStartRunning() { running = true; }
+    ~TStartRunning() { running = false; }
+    TStartRunning(const TStartRunning&) = delete;
+    TStartRunning& operator=(const TStartRunning&) = delete;
+    static inline bool running = false;
 };
 
 } // namespace
@@ -126,20 +138,27 @@ QWidget* CreateSyori(std::string_view name) {
 
 int32_t StartSyori(const std::string& name, int mode, const std::string& paramText) {
     if (name.empty()) return -1;
-    // The hourglass means another start is running.
-    if (ScreenCursor() == TScreenCursor::HourGlass) return -1;
-    THourglassDuringStart hourglass;
+    // The hourglass (other work under way) or a start still running refuses the start.
+    if (ScreenCursor() == TScreenCursor::HourGlass || TStartRunning::running) return -1;
+    TStartRunning running;
 
-    QWidget* form = CreateSyori(name);
-    auto* syori = dynamic_cast<ISyoriForm*>(form);
+    QWidget* form = nullptr;
+    ISyoriForm* syori = nullptr;
+    {
+        THourglassWhileBusy hourglass;
+        form = CreateSyori(name);
+        syori = dynamic_cast<ISyoriForm*>(form);
+        if (syori != nullptr) {
+            std::vector<std::string> params = SplitParamLines(paramText);
+            params.push_back("FormStyle=" + std::to_string(mode == 1 ? 2 : 0));
+            syori->SetParams(params);
+        }
+    }
     if (syori == nullptr) {
-        MessageDlg(kNoInterfaceMessage, TMsgDlgType::Error, {TMsgDlgBtn::OK});
         delete form;
+        MessageDlg(kNoInterfaceMessage, TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return -1;
     }
-    std::vector<std::string> params = SplitParamLines(paramText);
-    params.push_back("FormStyle=" + std::to_string(mode == 1 ? 2 : 0));
-    syori->SetParams(params);
     // The form frees itself when it closes; neither it nor `syori` is used after Execute.
     return syori->Execute(mode == 1);
 }

@@ -1,15 +1,17 @@
 #pragma once
+#include <array>
 #include <string_view>
 
 namespace shosei {
 
-// A dotted version "a.b.c" as one comparable integer: each part printed with at least two digits and
-// the three joined ("8.0.0" -> 80000, "8.1.12" -> 80112). One or two parts fill the rest with 0; any
-// other number of parts, or an unreadable part (which counts as 0), follows the same rule, so "8.0.0.1"
-// gives 0.
-int VersionNumber(std::string_view version);
+// A dotted version "a.b.c" as its three numbers. One or two parts fill the rest with 0; any other number
+// of parts gives (0, 0, 0), so "8.0.0.1" is unknown. A part that is not a decimal number counts as 0.
+using TVersionParts = std::array<long long, 3>;
+TVersionParts VersionParts(std::string_view version);
 
-// True when the installed version is known (its number is above 0) and not older than the required one.
+// True when the installed version is known (not 0.0.0) and not older than the required one. Versions
+// are compared part by part as numbers, so "7.100.0" is older than "8.0.0" and "8.10.0" newer than
+// "8.9.0".
 bool VersionAccepted(std::string_view installed, std::string_view required);
 
 } // namespace shosei

@@ -61,9 +61,7 @@ TKikanRange SettleKikanRange(int startMonthNo, int firstCell, int lastCell, int 
     return range;
 }
 
-void TakeDataSet(THojinZeiDataExport& exp, const TAccInfo& info, const std::string& folder, int firstCell,
-                 int lastCell) {
-    exp.LastDataName = folder;
+void TakeDataSet(THojinZeiDataExport& exp, const TAccInfo& info, int firstCell, int lastCell) {
     exp.CompanyName = info.shougou;
     exp.fiscalTerm = info.nendo;
     exp.periodFrom = info.kishu;

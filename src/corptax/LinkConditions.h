@@ -38,8 +38,7 @@ TKikanRange SettleKikanRange(int startMonthNo, int firstCell, int lastCell, int 
 
 // Hands the chosen data set's description to the export object, with the whole year as its period and
 // the data set's own tax treatment.
-void TakeDataSet(THojinZeiDataExport& exp, const TAccInfo& info, const std::string& folder, int firstCell,
-                 int lastCell);
+void TakeDataSet(THojinZeiDataExport& exp, const TAccInfo& info, int firstCell, int lastCell);
 
 // The assignments as the assignment page prepares them: the company's net-assets accounts and change
 // reasons with their stored assignments, and every item still unassigned given its default (the form

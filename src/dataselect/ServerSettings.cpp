@@ -13,7 +13,9 @@
 namespace shosei {
 namespace {
 
-constexpr unsigned kOwnerOnly = 0600;
+// The settings file holds the database password: readable by the installation's group (every user of a
+// shared installation), never by everyone.
+constexpr unsigned kSettingsFileMode = 0640;
 
 std::string YesNo(bool flag) { return flag ? "YES" : "NO"; }
 
@@ -71,7 +73,7 @@ bool WriteDefaultSettings() {
     WriteSection(ini, "LOCAL", "", s.goGlobal, s.group, s.systemFolder, s.dbUser, s.dbPassword);
     WriteSection(ini, "SERVER", "", false, false, "", "", "");
     ForceDirectories(ExtractFileDir(s.settingsFile));
-    ini.Save(kOwnerOnly);
+    ini.Save(kSettingsFileMode);
     return true;
 }
 
@@ -79,14 +81,14 @@ void WriteServerSettings(int kind) {
     const TAppSettings& s = AppSettings();
     TIniFile ini(s.settingsFile);
     WriteSection(ini, SectionOfKind(kind), s.hostName, s.goGlobal, s.group, s.systemFolder, s.dbUser, s.dbPassword);
-    ini.Save(kOwnerOnly);
+    ini.Save(kSettingsFileMode);
 }
 
 void SaveConnectKind(int kind) {
     if (kind >= 3) return;
     TIniFile ini(AppSettings().settingsFile);
     ini.WriteInteger("APPLICATION", "CONNECT", kind);
-    ini.Save(kOwnerOnly);
+    ini.Save(kSettingsFileMode);
 }
 
 int ReadConnectKind() { return TIniFile(AppSettings().settingsFile).ReadInteger("APPLICATION", "CONNECT", 0); }
@@ -97,7 +99,7 @@ void LoadStartupConnectionSettings() {
         try {
             WriteDefaultSettings();
         } catch (const std::exception&) {
-            throw std::runtime_error("アプリケーションの初期設定がおこなわれていないため\r" + s.displayName + "を終了します。");
+            throw EStartupFailure("アプリケーションの初期設定がおこなわれていないため\r" + s.displayName + "を終了します。");
         }
     };
     if (!FileExists(s.settingsFile)) writeDefaults();

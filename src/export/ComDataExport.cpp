@@ -1,6 +1,7 @@
 #include "export/ComDataExport.h"
 
 #include "core/TextRoutines.h"
+#include "core/Version.h"
 #include "db/DM.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
@@ -88,7 +89,8 @@ void TComDataExport::SaveIniSettings() {
     if (iniFolder.empty()) return;
     const std::string section = SectionOfKind(KindCode);
     TIniFile ini(ShoseiIniFileName());
-    ini.WriteString(section, "DATA", LastDataName);
+    // DATA belongs to the sibling programs that share the file: it is only read here, so its line
+    // stays exactly as it stands in the file, also when another program changed it meanwhile.
     ini.WriteString(section, "KOMONSAKI", CompanyName);
     if (CallerParam == 0 && !fileNameFromCaller_) ini.WriteString(section, "EXPORTFILE", ExportFileName);
     ini.Save();
@@ -111,6 +113,16 @@ TComDataExport::TInstalledProduct TComDataExport::ReadProductInfo() try {
     return {};
 } catch (const std::exception&) {
     return {}; // an unreadable registry file counts as no registration
+}
+
+std::string InstalledProductRefusal(const TComDataExport& exp, const std::string& appTitle) {
+    if (exp.ProgramName.empty() && exp.ProgramVer.empty())
+        return "「" + appTitle + "」がインストールされていないか、登録されていません。\r" + "登録情報のファイル:" +
+               RegistryFile() + "\r" + "\r" + "アプリケーションを強制終了します。";
+    if (VersionAccepted(exp.ProgramVer, exp.requiredVersion)) return {};
+    return "このアプリケーションはインストールされている「" + appTitle + "」のバージョンに対応していません。" +
+           "\r" + "バージョン:" + exp.requiredVersion + "以降をインストールしてください。" + "\r" + "\r" +
+           "アプリケーションを強制終了します。";
 }
 
 void TComDataExport::SetSystemNode(TXmlSaveDoc& doc) const {

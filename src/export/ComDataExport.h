@@ -58,7 +58,7 @@ public:
     int fiscalTerm = 0;
     TDate periodFrom, periodTo;
     int closingDay = 99;
-    std::string LastDataName;
+    std::string LastDataName; // DATA of Shosei.ini as read; never written back by this program
     int startCell = 0, endCell = 0, lastCell = 0;
     int taxMode = 0;  // 0 tax included, 1 tax excluded
     int dataType = 0; // 1 corporation, 2 individual, 3 medical corporation
@@ -85,6 +85,12 @@ protected:
     // as the file name used last.
     bool fileNameFromCaller_ = false;
 };
+
+// The message that refuses the installed source application (`appTitle`), or "" when it may be used.
+// Without a registry entry the application is not installed or not registered, and the message names
+// the registry file looked at; an entry whose version is older than the required one (or unreadable)
+// is not supported.
+std::string InstalledProductRefusal(const TComDataExport& exp, const std::string& appTitle);
 
 // A typed setting of a facility ("" for the whole company) from SISETREG of the open data set; a missing
 // setting is stored with its default first. Unlike ACCREG, an empty text is converted as it is. The

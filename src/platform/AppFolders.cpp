@@ -21,7 +21,7 @@ void InitFolderSettings(const std::string& programFolder) {
 
     const std::string commonAppData = CommonAppDataFolder();
     if (commonAppData.empty())
-        throw std::runtime_error("アプリケーションの初期化に失敗しました。\r" + s.displayName +
+        throw EStartupFailure("アプリケーションの初期化に失敗しました。\r" + s.displayName +
                                  "を終了します。\rデータフォルダの取得に失敗しました。");
     s.appDataFolder = JoinPath(commonAppData, info.homeDir);
     s.iniFolder = JoinPath(s.appDataFolder, "ini");

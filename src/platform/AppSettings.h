@@ -2,9 +2,16 @@
 // Process-wide application settings: the folders of the installation, the connection settings and the
 // operator. Filled at start-up and by the logon and data selection; read everywhere else. Folder values
 // never end with "/".
+#include <stdexcept>
 #include <string>
 
 namespace shosei {
+
+// A failure of the start-up's own settings whose text is the complete Japanese message for the user.
+class EStartupFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct TAppSettings {
     std::string programFolder; // folder of the running executable

@@ -68,46 +68,96 @@ int RemoveStaleTemporaryFiles(const std::string& folder) {
     return removed;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
-    std::string folder = ExtractFileDir(path);
-    if (folder.empty()) folder = ".";
-    RemoveStaleTemporaryFiles(folder);
-    std::string tmpl = TemporaryFileTemplate(path);
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        throw EFileError("ファイルを作成できません: " + path + " (" + std::strerror(errno) + ")");
+namespace {
 
-    auto fail = [&](const char* what) {
-        int saved = errno;
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        throw EFileError(std::string(what) + ": " + path + " (" + std::strerror(saved) + ")");
-    };
-
-    // Keep the permissions of a file being replaced; a new file gets the requested mode.
-    struct stat st {};
-    mode_t wanted = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : static_cast<mode_t>(mode);
-    if (::fchmod(fd, wanted) != 0) fail("ファイルの属性を設定できません");
-
+// Writes every byte to the open file; false with errno set on failure.
+bool WriteAll(int fd, std::string_view bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail("ファイルに書き込めません");
+            return false;
         }
         written += static_cast<size_t>(n);
     }
+    return true;
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int error) {
+    throw EFileError(std::string(what) + ": " + path + " (" + std::strerror(error) + ")");
+}
+
+// Rewrites an existing file through its own inode, which keeps its owner, group and mode whoever
+// writes. Used only where a replacement could not carry them (another user's file in a shared
+// installation, or a folder this user may not create files in).
+void RewriteInPlace(const std::string& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) Fail("ファイルを開けません", path, errno);
+    const bool ok =
+        WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+    const int saved = errno;
+    if (::close(fd) != 0 && ok) Fail("ファイルに書き込めません", path, errno);
+    if (!ok) Fail("ファイルに書き込めません", path, saved);
+}
+
+// Gives the new file the group of its folder; a user who is not a member keeps the file in his own.
+void TakeGroupOfFolder(int fd, const std::string& folder) {
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) == 0) (void)!::fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
+}
+
+} // namespace
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
+    std::string folder = ExtractFileDir(path);
+    if (folder.empty()) folder = ".";
+    struct stat existing {};
+    const bool replacing = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+
+    RemoveStaleTemporaryFiles(folder);
+    std::string tmpl = TemporaryFileTemplate(path);
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        if (replacing && (errno == EACCES || errno == EPERM || errno == EROFS))
+            return RewriteInPlace(path, bytes);
+        Fail("ファイルを作成できません", path, errno);
+    }
+    auto fail = [&](const char* what) {
+        int saved = errno;
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        Fail(what, path, saved);
+    };
+
+    // A replaced file keeps its owner, group and mode, so that every user of a shared installation can
+    // still read it. A new file gets the requested mode and the group of its folder (the installation's
+    // group), as a folder with the set-group-id bit would give it.
+    if (replacing) {
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+            // Only the owner's own process (or an administrator) can do so; anyone else rewrites the
+            // file where it is.
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            return RewriteInPlace(path, bytes);
+        }
+        if (::fchmod(fd, existing.st_mode & 07777) != 0) fail("ファイルの属性を設定できません");
+    } else {
+        TakeGroupOfFolder(fd, folder);
+        if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) fail("ファイルの属性を設定できません");
+    }
+
+    if (!WriteAll(fd, bytes)) fail("ファイルに書き込めません");
     if (::fsync(fd) != 0) fail("ファイルに書き込めません");
     if (::close(fd) != 0) {
         int saved = errno;
         ::unlink(tmpl.c_str());
-        throw EFileError("ファイルに書き込めません: " + path + " (" + std::strerror(saved) + ")");
+        Fail("ファイルに書き込めません", path, saved);
     }
     if (::rename(tmpl.c_str(), path.c_str()) != 0) {
         int saved = errno;
         ::unlink(tmpl.c_str());
-        throw EFileError("ファイルを保存できません: " + path + " (" + std::strerror(saved) + ")");
+        Fail("ファイルを保存できません", path, saved);
     }
 }
 

@@ -12,7 +12,9 @@ public:
 
 // Writes the bytes to a temporary file in the target's folder, flushes it and renames it over the
 // target. On any failure the temporary file is removed, the previous file stays untouched and
-// EFileError is thrown. `mode` applies to a newly created file (e.g. 0600 for files holding secrets).
+// EFileError is thrown. A replaced file keeps its owner, group and mode; where the replacement can't
+// carry them (another user's file, a folder this user can't create files in) the file is rewritten in
+// place instead. A new file gets `mode` (e.g. 0640 for files holding secrets) and its folder's group.
 void WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
 // The mkstemp() template of a temporary file for `path`, in the same folder: a hidden name that says

@@ -3,6 +3,9 @@
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,6 +21,64 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
     if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     return true;
+}
+
+// The reply a dying process still sends to a caller it owes one. Everything is prepared in advance,
+// because a signal handler may only use async-signal-safe calls (socket, sendto, close, raise).
+struct TLastResortReply {
+    sockaddr_un addr{};
+    char texts[3][80]{};
+    size_t lengths[3]{};
+    volatile sig_atomic_t armed = 0;
+};
+TLastResortReply lastResort;
+
+void SendLastResortReply() {
+    if (!lastResort.armed) return;
+    lastResort.armed = 0;
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    for (int i = 0; i < 3; ++i)
+        ::sendto(fd, lastResort.texts[i], lastResort.lengths[i], MSG_NOSIGNAL,
+                 reinterpret_cast<sockaddr*>(&lastResort.addr), sizeof lastResort.addr);
+    ::close(fd);
+}
+
+void OnFatalSignal(int signalNumber) {
+    SendLastResortReply();
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+void OnProcessExit() {
+    SendLastResortReply();
+}
+
+// A crash, an abort (an uncaught exception ends in one) or a call of exit() still tells the caller
+// that the wizard failed.
+void InstallLastResortHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    std::atexit(OnProcessExit);
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT})
+        sigaction(signalNumber, &action, nullptr);
+}
+
+void ArmLastResortReply(int64_t handle, uint32_t msg, int32_t param) {
+    if (!FillAddress(CallerSocketPath(handle), lastResort.addr)) return;
+    char post[80];
+    std::snprintf(post, sizeof post, "post %u %d 2", static_cast<unsigned>(msg), static_cast<int>(param));
+    const char* texts[3] = {"foreground", "enable", post};
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(lastResort.texts[i], sizeof lastResort.texts[i], "%s", texts[i]);
+        lastResort.lengths[i] = std::strlen(lastResort.texts[i]);
+    }
+    InstallLastResortHandlers();
+    lastResort.armed = 1;
 }
 
 } // namespace
@@ -45,6 +106,28 @@ void EnableCallerWindow(int64_t handle) { SendToCaller(handle, "enable"); }
 void BringCallerToFront(int64_t handle) { SendToCaller(handle, "foreground"); }
 void PostCallerMessage(int64_t handle, uint32_t msg, int32_t wparam, int32_t lparam) {
     SendToCaller(handle, "post " + std::to_string(msg) + " " + std::to_string(wparam) + " " + std::to_string(lparam));
+}
+
+TCallerReply::~TCallerReply() {
+    Finish(2);
+}
+
+void TCallerReply::Begin(int64_t handle, uint32_t msg, int32_t param) {
+    handle_ = handle;
+    msg_ = msg;
+    param_ = param;
+    pending_ = true;
+    if (handle != 0) ArmLastResortReply(handle, msg, param);
+    DisableCallerWindow(handle);
+}
+
+void TCallerReply::Finish(int32_t result) {
+    if (!pending_) return;
+    pending_ = false;
+    lastResort.armed = 0;
+    BringCallerToFront(handle_);
+    EnableCallerWindow(handle_);
+    if (handle_ != 0) PostCallerMessage(handle_, msg_, param_, result);
 }
 
 TCallerListener::TCallerListener(int64_t handle) : path_(CallerSocketPath(handle)) {

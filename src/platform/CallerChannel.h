@@ -20,6 +20,31 @@ void EnableCallerWindow(int64_t handle);
 void BringCallerToFront(int64_t handle);
 void PostCallerMessage(int64_t handle, uint32_t msg, int32_t wparam, int32_t lparam);
 
+// The reply the caller is owed from the moment its window was disabled: brought to the front, enabled,
+// and the posted message with the result. It is sent exactly once: by Finish(), or with result 2
+// (failed) when the object goes away unfinished (an exception unwinding the start-up), when the
+// process calls exit(), or when a fatal signal (a crash, an abort) ends it. Only one reply is pending
+// in a process at a time.
+class TCallerReply {
+public:
+    TCallerReply() = default;
+    ~TCallerReply();
+    TCallerReply(const TCallerReply&) = delete;
+    TCallerReply& operator=(const TCallerReply&) = delete;
+
+    // Disables the caller's window; from now on the reply is owed.
+    void Begin(int64_t handle, uint32_t msg, int32_t param);
+    // Brings the caller to the front, enables it and posts the result (no-op when nothing is owed).
+    void Finish(int32_t result);
+    bool Pending() const { return pending_; }
+
+private:
+    int64_t handle_ = 0;
+    uint32_t msg_ = 0;
+    int32_t param_ = 0;
+    bool pending_ = false;
+};
+
 // The caller's end: binds the socket of a handle and receives the texts (used by callers and tests).
 class TCallerListener {
 public:

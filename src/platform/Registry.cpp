@@ -3,6 +3,7 @@
 #include "core/Cp932.h"
 #include "core/TextRoutines.h"
 #include "platform/IniFile.h"
+#include "platform/SpecialFolders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,7 +19,7 @@ std::string TrimSlashes(std::string path) {
 
 } // namespace
 
-TRegistry::TRegistry() : TRegistry(std::getenv("SHOSEI_REGISTRY") ? std::getenv("SHOSEI_REGISTRY") : "") {}
+TRegistry::TRegistry() : TRegistry(RegistryFile()) {}
 
 // The file is read once; its key paths are kept without surrounding "\" beside the names as written.
 TRegistry::TRegistry(std::string fileName) : ini_(std::move(fileName)) {

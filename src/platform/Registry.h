@@ -11,7 +11,8 @@ namespace shosei {
 
 class TRegistry {
 public:
-    // Opens the registry file named by SHOSEI_REGISTRY (no file: an empty registry).
+    // Opens the registry file (RegistryFile(): SHOSEI_REGISTRY or the system-wide default; no file: an
+    // empty registry).
     TRegistry();
     explicit TRegistry(std::string fileName);
 

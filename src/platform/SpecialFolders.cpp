@@ -61,15 +61,18 @@ std::string XdgUserFolder(const std::string& home, const std::string& key) {
     return {};
 }
 
+// The installation is one for all users of the computer, as the accounting application installs it:
+// its data lies in the system's variable-state folder and its registry beside the system settings,
+// never below one user's home.
 std::string CommonAppDataFolder() {
     std::string folder = Env("SHOSEI_COMMON_APPDATA");
-    if (folder.empty()) folder = Env("XDG_DATA_HOME");
-    if (folder.empty()) {
-        std::string home = HomeFolder();
-        if (home.empty()) return {};
-        folder = JoinPath(home, ".local/share");
-    }
+    if (folder.empty()) folder = "/var/lib";
     return ExcludeTrailingDelimiter(folder);
+}
+
+std::string RegistryFile() {
+    std::string file = Env("SHOSEI_REGISTRY");
+    return file.empty() ? std::string("/etc/shosei/registry.ini") : file;
 }
 
 std::string DocumentsFolder() {

@@ -1,7 +1,8 @@
 #pragma once
 // The system folders the program needs, each with an environment override so that tests and the
 // demo run in a temporary tree:
-//   SHOSEI_COMMON_APPDATA  all-users application data (default $XDG_DATA_HOME, else ~/.local/share)
+//   SHOSEI_COMMON_APPDATA  all-users application data (default /var/lib, shared by every user)
+//   SHOSEI_REGISTRY        the registry file of the installed products (default /etc/shosei/registry.ini)
 //   SHOSEI_DOCUMENTS       the user's documents (default the XDG documents folder, else ~/Documents)
 //   SHOSEI_RUNTIME_DIR     lock files and reply sockets (default $XDG_RUNTIME_DIR, else /tmp/shosei-<uid>)
 // Folder values never end with "/". An empty result means the system can't tell.
@@ -10,6 +11,7 @@
 namespace shosei {
 
 std::string CommonAppDataFolder();
+std::string RegistryFile();
 std::string DocumentsFolder();
 // Created with mode 0700 when missing; a private default folder owned by someone else is refused
 // (empty result).

@@ -204,13 +204,8 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     // The export object: product registration, installed version, and the file named on the command line.
     session.exp = std::make_unique<THojinZeiDataExport>(options.param, options.out);
     THojinZeiDataExport& exp = *session.exp;
-    if (!VersionAccepted(exp.ProgramVer, exp.requiredVersion)) {
-        MessageDlg("このアプリケーションはインストールされている「" + info.appTitle +
-                       "」のバージョンに対応していません。\r"
-                       "バージョン:" +
-                       exp.requiredVersion +
-                       "以降をインストールしてください。\r\rアプリケーションを強制終了します。",
-                   TMsgDlgType::Error, {TMsgDlgBtn::OK});
+    if (const std::string refusal = InstalledProductRefusal(exp, info.appTitle); !refusal.empty()) {
+        MessageDlg(refusal, TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return 2;
     }
     exp.CreateKeisansyo();
@@ -288,7 +283,7 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     // The data set's description, as leaving the data page hands it to the export object; the period
     // and tax treatment as the conditions page settles them; the assignments as their page proposes them.
     const TAccInfo& acc = AccInfo();
-    TakeDataSet(exp, acc, folder, FirstPeriodCellOf(acc), LastPeriodCellOf(acc));
+    TakeDataSet(exp, acc, FirstPeriodCellOf(acc), LastPeriodCellOf(acc));
     exp.taxMode = options.tax.value_or(acc.taxDefUH == 1 ? 1 : 0);
     SettlePeriod(exp, acc, options);
     if (!SettleAssignments(*exp.Keisansyo, acc.dataType, options.command)) return 2;

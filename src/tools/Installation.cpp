@@ -147,7 +147,8 @@ void WriteSettingsFile(const TInstallation& inst) {
         for (const char* key : {"HOSTNAME", "GOGLOBAL", "GROUP", "SYSDIR", "USER", "PASSWORD"})
             ini.WriteString(section, key,
                             std::string(key) == "GOGLOBAL" || std::string(key) == "GROUP" ? "NO" : "");
-    ini.Save(0600);
+    ini.Save(0640); // holds the password: the installation's group may read it, nobody else
+
 }
 
 void WriteRegistry(const std::string& path, const TProgramPlaces& places) {

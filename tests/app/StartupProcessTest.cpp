@@ -6,9 +6,11 @@
 #include "platform/Paths.h"
 #include "support/TempTree.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,10 +63,25 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // Runs the program to its end and returns the recorded boxes.
+    // Runs the program to its end and returns the recorded boxes; the exit status is kept.
     std::string Run(const std::vector<std::string>& args = {}) {
-        Wait(Start(args));
+        exitStatus = Wait(Start(args));
         return Boxes();
+    }
+
+    // Expects the whole reply of a caller whose window was disabled: the wizard failed.
+    static void ExpectFailureReply(TCallerListener& caller, const std::string& post) {
+        EXPECT_EQ(caller.Receive(20000), "disable");
+        EXPECT_EQ(caller.Receive(20000), "foreground");
+        EXPECT_EQ(caller.Receive(5000), "enable");
+        EXPECT_EQ(caller.Receive(5000), post);
+        EXPECT_EQ(caller.Receive(200), std::nullopt) << "the reply is sent once";
+    }
+
+    static unsigned ModeOf(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
     }
 
     std::string Boxes() const {
@@ -75,6 +92,7 @@ protected:
 
     test::TempTree tree;
     std::string programFolder;
+    int exitStatus = -1;
 };
 
 } // namespace
@@ -91,6 +109,7 @@ TEST_F(StartupProcessTest, RunningSourceApplicationOrSecondCopyIsRefusedFirstMes
     source.Release();
     tools.Release();
     EXPECT_EQ(Run(), "information\tアプリケーションは既に起動しています。");
+    EXPECT_EQ(exitStatus, 2) << "a refused start failed";
 }
 
 TEST_F(StartupProcessTest, BadArgumentsEndTheProgram) {
@@ -131,12 +150,25 @@ TEST_F(StartupProcessTest, AppInfoProblemsEndTheProgramBeforeAnythingElse) {
     EXPECT_FALSE(std::filesystem::exists(tree.Sub("escaped")));
 }
 
-TEST_F(StartupProcessTest, InstalledVersionIsChecked) {
-    for (const char* refused : {"7.9.9", "8.0.0.1", ""}) {
+TEST_F(StartupProcessTest, InstalledVersionIsCheckedPartByPart) {
+    for (const char* refused : {"7.9.9", "8.0.0.1", "7.0.100", "7.100.0"}) {
         ::unlink(tree.Sub("boxes.txt").c_str());
         SetInstalledVersion(refused);
         EXPECT_EQ(Run(), kNotSupported) << refused;
+        EXPECT_EQ(exitStatus, 2) << refused;
     }
+}
+
+TEST_F(StartupProcessTest, MissingRegistryEntrySaysTheApplicationIsNotInstalled) {
+    SetInstalledVersion(""); // only another product of the maker is registered
+    const std::string message = "error\t「Quorvis財務」がインストールされていないか、登録されていません。\\n"
+                                "登録情報のファイル:" +
+                                tree.Sub("registry.ini") + "\\n\\nアプリケーションを強制終了します。";
+    EXPECT_EQ(Run(), message);
+    ::unlink(tree.Sub("boxes.txt").c_str());
+    ::unlink(tree.Sub("registry.ini").c_str()); // no registry file at all
+    EXPECT_EQ(Run(), message);
+    EXPECT_EQ(exitStatus, 2);
 }
 
 TEST_F(StartupProcessTest, AcceptedVersionStartsAndTheCallerHearsEveryStep) {
@@ -151,15 +183,15 @@ TEST_F(StartupProcessTest, AcceptedVersionStartsAndTheCallerHearsEveryStep) {
         EXPECT_EQ(caller.Receive(20000), "foreground");
         EXPECT_EQ(caller.Receive(5000), "enable");
         EXPECT_EQ(caller.Receive(5000), "post 1124 5 2");
-        Wait(pid);
+        EXPECT_EQ(Wait(pid), 2);
         EXPECT_EQ(Boxes(), "") << accepted;
         EXPECT_TRUE(std::filesystem::is_directory(tree.Sub("appdata/Quorvis/ini")));
         EXPECT_TRUE(std::filesystem::is_directory(tree.Sub("documents/Quorvis")));
-        // The connection settings were written with their defaults, readable by the owner only.
+        // The connection settings were written with their defaults, readable by the installation's
+        // group and never by everyone.
         const auto settings = tree.Sub("appdata/Quorvis/QvAcc.ini");
         ASSERT_TRUE(std::filesystem::exists(settings));
-        EXPECT_EQ(std::filesystem::status(settings).permissions() & std::filesystem::perms::all,
-                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(ModeOf(settings), 0640u);
         EXPECT_NE(tree.Read("appdata/Quorvis/QvAcc.ini").find("[LOCAL]\r\nHOSTNAME=\r\n"), std::string::npos);
     }
 }
@@ -185,7 +217,7 @@ TEST_F(StartupProcessTest, CancelledLogonEndsTheProgramAndTheCallerGetsTwo) {
     EXPECT_EQ(caller.Receive(20000), "foreground");
     EXPECT_EQ(caller.Receive(5000), "enable");
     EXPECT_EQ(caller.Receive(5000), "post 3000 9 2");
-    Wait(pid);
+    EXPECT_EQ(Wait(pid), 2) << "the exit status is the posted result";
     EXPECT_EQ(Boxes(), "");
 }
 
@@ -198,6 +230,89 @@ TEST_F(StartupProcessTest, CallerIsReleasedOnEarlyFailures) {
     EXPECT_EQ(caller.Receive(5000), "foreground");
     EXPECT_EQ(caller.Receive(5000), "enable");
     EXPECT_EQ(caller.Receive(5000), "post 2000 0 2");
+}
+
+TEST_F(StartupProcessTest, UnreadableSettingsStillReleaseTheCallerWithAJapaneseMessage) {
+    // Bytes that are no CP932 text: in the link settings the window reads while it is built, and in
+    // the connection settings the start-up initialisation reads.
+    struct Case {
+        const char* file;
+        const char* bytes;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"appdata/Quorvis/ini/Shosei.ini", "[RENKETUNOUZEI]\r\nDATA=\x81\x20\xFF\r\n",
+         "error\t起動情報の初期化に失敗しました。アプリケーションを強制終了します。\\n\\n[詳細情報]\\n"},
+        {"appdata/Quorvis/QvAcc.ini", "[APPLICATION]\r\nCONNECT=0\r\n[LOCAL]\r\nUSER=\x81\x20\xFF\r\n",
+         "error\tアプリケーションの初期化に失敗しました。\\nを終了します。\\n\\n[詳細情報]\\n"},
+    };
+    for (const Case& c : cases) {
+        test::TempTree own;
+        own.UseAsEnvironment();
+        ::setenv("SHOSEI_UNATTENDED", own.Sub("boxes.txt").c_str(), 1);
+        own.Write("registry.ini", test::RegistryText("8.0.0"), true);
+        own.Write(c.file, c.bytes);
+        TCallerListener caller(88);
+        ASSERT_TRUE(caller.Ok());
+        const pid_t pid = Start({"88,4000,3,/tmp/x.xml"});
+        ExpectFailureReply(caller, "post 4000 3 2");
+        EXPECT_EQ(Wait(pid), 2) << c.file;
+        const std::string boxes = own.Read("boxes.txt");
+        EXPECT_TRUE(boxes.starts_with(c.box)) << boxes;
+        EXPECT_GT(boxes.size(), std::string(c.box).size() + 1) << "a technical detail follows the message";
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << boxes;
+    }
+}
+
+TEST_F(StartupProcessTest, ACrashAfterTheCallerWasDisabledStillTellsTheCaller) {
+    // The failure box of the start-up waits for a reader that never comes, so the process is still
+    // running when it is aborted, as an uncaught exception or a failed assertion would end it.
+    tree.Write("appdata/Quorvis/QvAcc.ini", "[LOCAL]\r\nUSER=\x81\x20\xFF\r\n");
+    const std::string fifo = tree.Sub("boxes.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("SHOSEI_UNATTENDED", fifo.c_str(), 1);
+    TCallerListener caller(99);
+    ASSERT_TRUE(caller.Ok());
+    const pid_t pid = Start({"99,5000,7,/tmp/x.xml"});
+    EXPECT_EQ(caller.Receive(20000), "disable");
+    ::kill(pid, SIGABRT);
+    EXPECT_EQ(caller.Receive(20000), "foreground");
+    EXPECT_EQ(caller.Receive(5000), "enable");
+    EXPECT_EQ(caller.Receive(5000), "post 5000 7 2");
+    EXPECT_EQ(Wait(pid), 128 + SIGABRT);
+}
+
+TEST_F(StartupProcessTest, RewrittenSettingsFileKeepsOwnerGroupAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs an administrator";
+    // A shared installation: the settings file belongs to the administrator's account and the
+    // installation's group. Its empty LOCAL section makes the start-up write the defaults into it.
+    const std::string settings = tree.Write("appdata/Quorvis/QvAcc.ini", "[APPLICATION]\r\nCONNECT=0\r\n[LOCAL]\r\n");
+    ASSERT_EQ(::chown(settings.c_str(), 4101, 4102), 0);
+    ASSERT_EQ(::chmod(settings.c_str(), 0660), 0);
+    TCallerListener caller(66);
+    ASSERT_TRUE(caller.Ok());
+    const pid_t pid = Start({"66,1,1,/tmp/x.xml"});
+    EXPECT_EQ(caller.Receive(20000), "disable");
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 2);
+    struct stat st {};
+    ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4101u);
+    EXPECT_EQ(st.st_gid, 4102u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_NE(tree.Read("appdata/Quorvis/QvAcc.ini").find("[LOCAL]\r\nHOSTNAME=\r\n"), std::string::npos);
+
+    // A new settings file takes the group of the installation's folder.
+    ::unlink(settings.c_str());
+    ASSERT_EQ(::chown(tree.Sub("appdata/Quorvis").c_str(), 0, 4102), 0);
+    TCallerListener again(67);
+    const pid_t second = Start({"67,1,1,/tmp/x.xml"});
+    EXPECT_EQ(again.Receive(20000), "disable");
+    ::kill(second, SIGTERM);
+    EXPECT_EQ(Wait(second), 2);
+    ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, 4102u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 } // namespace shosei

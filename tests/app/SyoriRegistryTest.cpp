@@ -35,6 +35,7 @@ public:
         std::vector<std::string> params;
         bool modal = false;
         TScreenCursor cursor = TScreenCursor::Default;
+        bool overrideCursor = false; // a cursor of the application's own over every window
         int32_t nestedResult = 0;
     };
     static inline std::vector<TRecord> records;
@@ -45,7 +46,7 @@ public:
     explicit TRecordingForm(QWidget* owner) : QWidget(owner) { ++created; }
     void SetParams(const std::vector<std::string>& params) override { params_ = params; }
     int32_t Execute(bool modal) override {
-        TRecord record{params_, modal, ScreenCursor(), 0};
+        TRecord record{params_, modal, ScreenCursor(), QGuiApplication::overrideCursor() != nullptr, 0};
         if (!nestedStart.empty()) record.nestedResult = StartSyori(nestedStart, 1, "");
         records.push_back(record);
         deleteLater();
@@ -228,7 +229,9 @@ private slots:
             received << QString::fromStdString(line);
         QCOMPARE(received, lines);
         QCOMPARE(record.modal, mode == 1);
-        QVERIFY(record.cursor == TScreenCursor::HourGlass);
+        // The form waits for the user under the normal cursor.
+        QVERIFY(record.cursor == TScreenCursor::Default);
+        QVERIFY(!record.overrideCursor);
         QVERIFY(ScreenCursor() == TScreenCursor::Default);
         QVERIFY(Recorder().Boxes().empty());
     }
@@ -245,7 +248,7 @@ private slots:
         SetScreenCursor(TScreenCursor::Default);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
-        // A form that starts another form while it runs is refused.
+        // A form that starts another form while it runs is refused, though no hourglass shows then.
         TRecordingForm::nestedStart = "PlainForm";
         QCOMPARE(StartSyori("RecordingForm", 1, ""), 1);
         QCOMPARE(TRecordingForm::records.back().nestedResult, -1);
@@ -450,8 +453,10 @@ private slots:
             QVERIFY(form != nullptr);
             QCOMPARE(form->SyoriType(), 3);
             QVERIFY(form->FormStyle() == TSyoriFormStyle::Normal);
-            QVERIFY(ScreenCursor() == TScreenCursor::HourGlass);
+            // The dialog waits for the user under the normal cursor.
+            const bool busy = ScreenCursor() == TScreenCursor::HourGlass || QGuiApplication::overrideCursor();
             QTest::keyClick(form, Qt::Key_Escape);
+            QVERIFY(!busy);
         });
         QCOMPARE(StartSyori("TestBsdi", 1, "SyoriType=3\rJyokenSet=1"), 2);
         QVERIFY(ScreenCursor() == TScreenCursor::Default);

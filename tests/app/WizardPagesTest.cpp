@@ -5,6 +5,7 @@
 #include "app/SyoriRegistry.h"
 #include "app/controls/KikanPanel16.h"
 #include "app/controls/Wizard.h"
+#include "core/Cp932.h"
 #include "corptax/HojinZeiDataExport.h"
 #include "dataselect/Logon.h"
 #include "db/DM.h"
@@ -92,10 +93,12 @@ public:
     static inline std::vector<std::string> params;
     static inline std::string folderToChoose;
     static inline bool cancel = false;
+    static inline bool busyCursorWhileWaiting = false; // the dialog waited under a cursor of the application
 
     explicit TTestDataSentaku(QWidget* owner) : QWidget(owner) {}
     void SetParams(const std::vector<std::string>& lines) override { params = lines; }
     int32_t Execute(bool modal) override {
+        busyCursorWhileWaiting = busyCursorWhileWaiting || QGuiApplication::overrideCursor() != nullptr;
         deleteLater();
         if (!modal) return -1;
         if (cancel) return mrCancel;
@@ -411,6 +414,9 @@ private slots:
         company.kaisiNo = kaisiNo;
         company.taxDefUH = taxDefUH;
         const std::string folder = MakeDataSet("data/0001", company);
+        // The data set a sibling program used last: the wizard only reads it.
+        const std::string shoseiIni = "appdata/Quorvis/ini/Shosei.ini";
+        tree->Write(shoseiIni, "[RENKETUNOUZEI]\r\nDATA=前回の会社\r\nKOMONSAKI=前回\r\n", true);
 
         Open();
         Next();
@@ -433,7 +439,7 @@ private slots:
         QVERIFY(form->lblKikanComment->isVisible());
 
         const THojinZeiDataExport& exp = *form->Export;
-        QCOMPARE(exp.LastDataName, folder);
+        QCOMPARE(exp.LastDataName, std::string("前回の会社"));
         QCOMPARE(exp.CompanyName, std::string("㈱みなと商会"));
         QCOMPARE(exp.fiscalTerm, 12);
         QCOMPARE(Q(exp.periodFrom.ToYmd()), QString(kishu).remove('-'));
@@ -444,6 +450,11 @@ private slots:
         QCOMPARE(exp.lastCell, lastCell);
         QCOMPARE(exp.taxMode, taxDefUH);
         QCOMPARE(exp.dataType, dataType);
+
+        form.reset(); // stores the link settings
+        const std::string stored = FromCp932(tree->Read(shoseiIni));
+        QVERIFY2(stored.find("DATA=前回の会社\r\n") != std::string::npos, stored.c_str());
+        QVERIFY2(stored.find("KOMONSAKI=㈱みなと商会\r\n") != std::string::npos, stored.c_str());
     }
 
     void dataButtonStartsTheDataSelection() {
@@ -456,7 +467,9 @@ private slots:
         Next();
 
         TTestDataSentaku::folderToChoose = first;
+        TTestDataSentaku::busyCursorWhileWaiting = false;
         QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QVERIFY(!TTestDataSentaku::busyCursorWhileWaiting); // the hourglass covers work, not waiting
         QVERIFY(TTestDataSentaku::params ==
                 (std::vector<std::string>{"SyoriType=3", "JyokenSet=1", "DataType=-13", "CodeType=0",
                                           "DataVerMajor=8", "FormStyle=2"}));
@@ -507,6 +520,25 @@ private slots:
         QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
         QCOMPARE(KikanPanel3a().Stno(), 0);
         QCOMPARE(KikanPanel3a().Edno(), end);
+        QVERIFY(recorder->Boxes().empty());
+    }
+
+    // A range chosen with the arrow keys and not yet taken (no Enter, the focus still on the panel) is
+    // what Next checks, also when Next is pressed with its shortcut, which leaves the focus where it is.
+    void aRangeChosenWithTheKeyboardIsTakenByNext() {
+        OpenOnConditionsPage({});
+        QCOMPARE(KikanPanel3a().Edno(), 15);
+        form->activateWindow(); // a shortcut reaches only the active window
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        KikanPanel3a().setFocus();
+        for (int i = 0; i < 16; ++i)
+            QTest::keyClick(&KikanPanel3a(), Qt::Key_Left); // the first month: the first half
+        QCOMPARE(KikanPanel3a().Edno(), 15);
+        QTest::keyClick(&KikanPanel3a(), Qt::Key_N, Qt::AltModifier);
+        // A shortcut presses the button as an animated click, which ends from the event loop.
+        QTRY_COMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(KikanPanel3a().Stno(), 0);
+        QCOMPARE(KikanPanel3a().Edno(), 7);
         QVERIFY(recorder->Boxes().empty());
     }
 

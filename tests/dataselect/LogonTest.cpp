@@ -181,8 +181,10 @@ TEST_F(LogonTest, SettingsFileDefaultsAndStartupReading) {
     const std::string text = tree.Read("appdata/QvAcc.ini");
     EXPECT_NE(text.find("[APPLICATION]\r\nTOP=0\r\nLEFT=0\r\nWIDTH=1024\r\nHEIGHT=738\r\nCONNECT=0\r\n"), std::string::npos);
     EXPECT_NE(text.find("[SERVER]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\n"), std::string::npos);
+    // It holds the password: readable by the installation's group, never by everyone.
     EXPECT_EQ(std::filesystem::status(AppSettings().settingsFile).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
 
     // An empty LOCAL section is written again with the defaults; empty USER/PASSWORD give the default login.
     WriteFileAtomic(AppSettings().settingsFile, "[APPLICATION]\r\nCONNECT=1\r\n[LOCAL]\r\n");

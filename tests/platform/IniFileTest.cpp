@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +186,65 @@ TEST(IniFile, SaveReplacesTheFileAtomicallyAndKeepsItsPermissions) {
     secret.WriteString("S", "K", "1");
     secret.Save(0600);
     EXPECT_EQ(ModeOf(tree.Sub("out/secret.ini")), 0600u);
+}
+
+TEST(IniFile, AnotherUserOfTheInstallationRewritesTheFileKeepingOwnerGroupAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs an administrator";
+    constexpr uid_t kOwner = 4200, kOtherUser = 4201;
+    constexpr gid_t kInstallationGroup = 4202;
+    // The folder lets the group create files, or only its owner may.
+    for (unsigned folderMode : {02775u, 0755u}) {
+        TempTree tree;
+        ASSERT_EQ(::chmod(tree.Path().c_str(), 0755), 0);
+        const std::string folder = tree.Sub("inst");
+        ASSERT_TRUE(ForceDirectories(folder));
+        ASSERT_EQ(::chown(folder.c_str(), 0, kInstallationGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), folderMode), 0);
+        const std::string path = tree.Write("inst/QvAcc.ini", "[LOCAL]\r\nUSER=A\r\n");
+        ASSERT_EQ(::chown(path.c_str(), kOwner, kInstallationGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const gid_t groups[] = {kInstallationGroup};
+            if (::setgroups(1, groups) != 0 || ::setgid(kInstallationGroup) != 0 || ::setuid(kOtherUser) != 0)
+                ::_exit(3);
+            try {
+                TIniFile ini(path);
+                ini.WriteString("LOCAL", "USER", "B");
+                ini.Save(0640);
+            } catch (const std::exception&) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << std::oct << folderMode;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kOwner) << std::oct << folderMode;
+        EXPECT_EQ(st.st_gid, kInstallationGroup) << std::oct << folderMode;
+        EXPECT_EQ(st.st_mode & 07777, 0660u) << std::oct << folderMode;
+        EXPECT_EQ(tree.Read("inst/QvAcc.ini"), "[LOCAL]\r\nUSER=B\r\n") << std::oct << folderMode;
+        EXPECT_EQ(FilesIn(folder), std::set<std::string>{"QvAcc.ini"}) << "no temporary file is left";
+    }
+}
+
+TEST(IniFile, NewFileTakesTheGroupOfItsFolderAndTheRequestedMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a folder of another group needs an administrator";
+    TempTree tree;
+    const std::string folder = tree.Sub("inst");
+    ASSERT_TRUE(ForceDirectories(folder));
+    ASSERT_EQ(::chown(folder.c_str(), 0, 4302), 0);
+    TIniFile ini(tree.Sub("inst/QvAcc.ini"));
+    ini.WriteString("LOCAL", "PASSWORD", "x");
+    ini.Save(0640);
+    struct stat st {};
+    ASSERT_EQ(::stat(tree.Sub("inst/QvAcc.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, 4302u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(IniFile, FailedSaveThrowsAndLeavesNothingBehind) {

@@ -33,6 +33,18 @@ TEST(SpecialFolders, EnvironmentOverridesNameTheFolders) {
     ::setenv("SHOSEI_COMMON_APPDATA", (tree.Sub("appdata") + "/").c_str(), 1);
     EXPECT_EQ(DocumentsFolder(), tree.Sub("documents"));
     EXPECT_EQ(CommonAppDataFolder(), tree.Sub("appdata"));
+    EXPECT_EQ(RegistryFile(), tree.Sub("registry.ini"));
+}
+
+TEST(SpecialFolders, WithoutOverridesTheInstallationIsSystemWide) {
+    TempTree tree;
+    tree.UseAsEnvironment();
+    ::setenv("XDG_DATA_HOME", tree.Sub("xdg").c_str(), 1); // one user's data: not the installation's
+    ::unsetenv("SHOSEI_COMMON_APPDATA");
+    ::unsetenv("SHOSEI_REGISTRY");
+    EXPECT_EQ(CommonAppDataFolder(), "/var/lib");
+    EXPECT_EQ(RegistryFile(), "/etc/shosei/registry.ini");
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(SpecialFolders, PrivateTempFolderUsesTempOnlyWhenNobodyElseCanWriteThere) {

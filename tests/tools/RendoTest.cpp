@@ -112,11 +112,12 @@ TEST_F(RendoInitTest, MakesAnInstallationTheWizardAndTheToolFindThroughEnvSh) {
         EXPECT_EQ(st.st_mode & 0777, 0700u) << privateFolder;
     }
 
-    // The connection settings name the system folder and hold the password: owner-only.
+    // The connection settings name the system folder and hold the password: readable by the
+    // installation's group, never by everyone.
     const std::string settings = JoinPath(appData, "QvAcc.ini");
     struct stat st {};
     ASSERT_EQ(::stat(settings.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     TIniFile ini(settings);
     EXPECT_EQ(ini.ReadString("LOCAL", "SYSDIR"), JoinPath(appData, "data"));
     EXPECT_EQ(ini.ReadString("LOCAL", "USER"), "ORVEN");

@@ -343,6 +343,12 @@ void TxKikanPanel16::FinishSelection() {
     if (OnMouseUp) OnMouseUp(this);
 }
 
+bool TxKikanPanel16::TakePendingSelection() {
+    if (!keyboardUsed_) return false;
+    FinishSelection();
+    return true;
+}
+
 // ---- Keyboard and focus ----
 
 void TxKikanPanel16::keyPressEvent(QKeyEvent* event) {

@@ -106,6 +106,11 @@ public:
     // eleven months after its start.
     int CellOfDate(const TDate& date) const;
 
+    // Takes a range chosen with the arrow keys and not yet taken, as leaving the panel does: a
+    // button's keyboard shortcut (Alt+N) presses it without taking the focus away, so the window
+    // calls this before it checks the range. False when nothing was pending.
+    bool TakePendingSelection();
+
     // Raised after every selection by mouse or keyboard.
     std::function<void(QObject* sender)> OnMouseUp;
     // A cell's double click.

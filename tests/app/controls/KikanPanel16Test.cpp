@@ -349,15 +349,23 @@ private slots:
         QCOMPARE(host.mouseUps, 0);
         host.panel->setFocus();
         host.Key(Qt::Key_Left);
+        QVERIFY(host.panel->TakePendingSelection()); // as leaving would, without leaving
+        QCOMPARE(host.Range(), QString("14-14"));
+        QCOMPARE(host.mouseUps, 1);
+        QVERIFY(!host.panel->TakePendingSelection()); // nothing left to take
+        QCOMPARE(host.mouseUps, 1);
+        QVERIFY(host.panel->hasFocus());
+        host.Key(Qt::Key_Right);
+        host.Key(Qt::Key_Left);
         host.Key(Qt::Key_Left);
         host.Key(Qt::Key_Up); // to the previous control
         QVERIFY(host.before->hasFocus());
-        QCOMPARE(host.mouseUps, 1);
+        QCOMPARE(host.mouseUps, 2);
         QCOMPARE(host.Range(), QString("13-13"));
         host.panel->setFocus();
         host.Key(Qt::Key_Down); // to the next control, nothing to take
         QVERIFY(host.after->hasFocus());
-        QCOMPARE(host.mouseUps, 1);
+        QCOMPARE(host.mouseUps, 2);
     }
 
     void coloursFollowRangeStateAndConfirmedPeriods() {
