@@ -2,44 +2,37 @@
 
 #include "app/Form1.h"
 #include "app/QtMessageService.h"
+#include "db/DM.h"
+#include "db/StopSignals.h"
 #include "platform/MessageService.h"
 #include "platform/NamedMutex.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
-#include <csignal>
-#include <fcntl.h>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace shosei {
 namespace {
 
-int signalPipe[2] = {-1, -1};
+// While it lives, a stop (SIGTERM, SIGINT, or a failure after which the work cannot go on) is handed
+// to the GUI thread: the message loop ends there, a dialog's loop running at the time too, so the
+// window's closing work runs on connections nobody else touches, the window is destroyed and the
+// caller still gets its reply.
+class TQuitOnStop {
+public:
+    explicit TQuitOnStop(QApplication& app) {
+        SetStopListener(
+            [&app] { QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection); });
+    }
+    ~TQuitOnStop() { SetStopListener(nullptr); }
+    TQuitOnStop(const TQuitOnStop&) = delete;
+    TQuitOnStop& operator=(const TQuitOnStop&) = delete;
+};
 
-void OnTerminateSignal(int) {
-    char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT end the message loop normally, so the window is destroyed and the caller still
-// gets its reply.
-void InstallTerminateHandler(QApplication& app, bool& terminateRequested) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = OnTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, &terminateRequested] {
-        char byte;
-        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
-        terminateRequested = true;
-        app.quit();
-    });
+// After a stop: the closing work may use both connections again (a cancel of the stop is dropped).
+void PrepareClosingAfterStop() {
+    if (!StopRequested() || !DMExists()) return;
+    AllowClosingWork(DM().IBDatabaseDAT);
+    AllowClosingWork(DM().IBDatabaseDEF);
 }
 
 // Refuses to start while another program that must not run alongside holds its mutex.
@@ -52,13 +45,16 @@ bool RefusedBy(const char* mutexName, const char* message) {
 } // namespace
 
 int RunApplication(int argc, char** argv) {
+    // The process takes SIGTERM and SIGINT itself, before any thread of Qt starts, so every thread
+    // keeps them blocked.
+    InstallStopSignals();
     QApplication app(argc, argv);
-    bool terminateRequested = false;
-    InstallTerminateHandler(app, terminateRequested);
+    const TQuitOnStop quitOnStop(app);
     InstallGuiMessageService();
 
     if (RefusedBy("LUMORA000", "Quorvis財務が起動しています。同時に起動することは出来ません。")) return 1;
-    if (RefusedBy("LUMORA_TOOLS", "Quorvis財務ツールが起動しています。同時に起動することは出来ません。")) return 1;
+    if (RefusedBy("LUMORA_TOOLS", "Quorvis財務ツールが起動しています。同時に起動することは出来ません。"))
+        return 1;
     if (RefusedBy("SHOSEI_RENDO", "アプリケーションは既に起動しています。")) return 1;
 
     TNamedMutex ownMutex;
@@ -66,7 +62,8 @@ int RunApplication(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8("連動ﾃﾞｰﾀの作成"));
 
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
 
     int exitCode = 0;
     try {
@@ -79,13 +76,14 @@ int RunApplication(int argc, char** argv) {
         } else {
             QApplication::processEvents();
             form->show();
-            if (!terminateRequested) app.exec();
-            exitCode = terminateRequested ? 2 : 0;
+            if (!StopRequested()) app.exec();
+            PrepareClosingAfterStop();
+            exitCode = StopRequested() ? 2 : 0;
         }
         // Destroying the window answers the caller, also when the work above failed unexpectedly.
     } catch (const std::exception& e) {
-        MessageDlg(std::string("予期しないエラーが発生しました。\r\r[詳細情報]\r") + e.what(), TMsgDlgType::Error,
-                   {TMsgDlgBtn::OK});
+        MessageDlg(std::string("予期しないエラーが発生しました。\r\r[詳細情報]\r") + e.what(),
+                   TMsgDlgType::Error, {TMsgDlgBtn::OK});
         exitCode = 2;
     }
     ownMutex.Release();

@@ -1,4 +1,4 @@
-#include "tools/StopSignals.h"
+#include "db/StopSignals.h"
 
 #include "db/FbApi.h"
 #include "db/FbDatabase.h"
@@ -7,17 +7,24 @@
 
 #include <atomic>
 #include <csignal>
-#include <iostream>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
 
-namespace shosei::rendo {
+namespace shosei {
 namespace {
 
+// The signal that asked for the stop; kStopWithoutSignal for a request of the program itself.
+constexpr int kStopWithoutSignal = -1;
 std::atomic<int> stopSignal{0};
+std::atomic<bool> installed{false};
+
 std::mutex cancelMutex;
 TFbDatabase* cancellable = nullptr; // guarded by cancelMutex
+
+std::mutex listenerMutex;
+std::function<void()> stopListener; // guarded by listenerMutex
+bool listenerTold = false;          // guarded by listenerMutex
 
 sigset_t StopSet() {
     sigset_t set;
@@ -33,7 +40,25 @@ void CancelRunningStatement() {
     fbapi::TStatus status;
     cancellable->Attachment()->cancelOperation(&status, fb_cancel_raise);
     // A connection with nothing running keeps the cancel for its next call; a failure here leaves the
-    // stop to the next step of the command.
+    // stop to the next step of the work.
+}
+
+// Tells the listener of the stop, once. The caller holds listenerMutex.
+void TellListenerLocked() {
+    if (!stopListener || listenerTold) return;
+    listenerTold = true;
+    stopListener();
+}
+
+void TellListener() {
+    std::lock_guard<std::mutex> lock(listenerMutex);
+    TellListenerLocked();
+}
+
+// Records the first stop only; true when this request was the first.
+bool RecordStop(const int signal) {
+    int none = 0;
+    return stopSignal.compare_exchange_strong(none, signal);
 }
 
 void WaitForStopSignals() {
@@ -41,8 +66,10 @@ void WaitForStopSignals() {
     for (;;) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0) continue;
-        stopSignal.store(signal);
+        // A second signal cancels again (a statement started since); the listener hears of it once.
+        RecordStop(signal);
         CancelRunningStatement();
+        TellListener();
     }
 }
 
@@ -62,7 +89,17 @@ void InstallStopSignals() {
         fbapi::Master(); // the client starts with its environment prepared
         ISC_STATUS_ARRAY status{};
         fb_shutdown_callback(status, RefuseSignalShutdown, fb_shut_confirmation, nullptr);
+        installed.store(true);
     });
+}
+
+bool StopSignalsInstalled() {
+    return installed.load();
+}
+
+void RequestOrderlyStop() {
+    RecordStop(kStopWithoutSignal);
+    TellListener();
 }
 
 bool StopRequested() {
@@ -80,6 +117,12 @@ const char* StopSignalName() {
     }
 }
 
+void SetStopListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> lock(listenerMutex);
+    stopListener = std::move(listener);
+    if (StopRequested()) TellListenerLocked();
+}
+
 void SetCancellableDatabase(TFbDatabase* db) {
     std::lock_guard<std::mutex> lock(cancelMutex);
     cancellable = db;
@@ -91,9 +134,4 @@ void AllowClosingWork(TFbDatabase& db) {
     db.Attachment()->cancelOperation(&status, fb_cancel_disable);
 }
 
-int StoppedBySignal(const char* command) {
-    std::cerr << "rendo " << command << ": " << StopSignalName() << " を受けたため、処理を中断しました。\n";
-    return 2;
-}
-
-} // namespace shosei::rendo
+} // namespace shosei
