@@ -2,7 +2,6 @@
 
 #include "app/Form1.h"
 #include "app/QtMessageService.h"
-#include "db/DM.h"
 #include "db/StopSignals.h"
 #include "platform/MessageService.h"
 #include "platform/NamedMutex.h"
@@ -27,13 +26,6 @@ public:
     TQuitOnStop(const TQuitOnStop&) = delete;
     TQuitOnStop& operator=(const TQuitOnStop&) = delete;
 };
-
-// After a stop: the closing work may use both connections again (a cancel of the stop is dropped).
-void PrepareClosingAfterStop() {
-    if (!StopRequested() || !DMExists()) return;
-    AllowClosingWork(DM().IBDatabaseDAT);
-    AllowClosingWork(DM().IBDatabaseDEF);
-}
 
 // Refuses to start while another program that must not run alongside holds its mutex.
 bool RefusedBy(const char* mutexName, const char* message) {
@@ -77,7 +69,6 @@ int RunApplication(int argc, char** argv) {
             QApplication::processEvents();
             form->show();
             if (!StopRequested()) app.exec();
-            PrepareClosingAfterStop();
             exitCode = StopRequested() ? 2 : 0;
         }
         // Destroying the window answers the caller, also when the work above failed unexpectedly.
