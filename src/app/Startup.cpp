@@ -2,50 +2,34 @@
 
 #include "app/Form1.h"
 #include "app/QtMessageService.h"
+#include "db/StopSignals.h"
 #include "platform/MessageService.h"
 #include "platform/NamedMutex.h"
 #include "platform/RunningPrograms.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
-#include <csignal>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace shosei {
 namespace {
 
 constexpr int kExitFailed = 2;
 
-int signalPipe[2] = {-1, -1};
-
-void OnTerminateSignal(int) {
-    char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
-}
-
-// SIGTERM, SIGINT and SIGHUP end the message loop normally, so the window is destroyed and the caller still
-// gets its reply.
-void InstallTerminateHandler(QApplication& app, bool& terminateRequested) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = OnTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, &terminateRequested] {
-        char byte;
-        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
-        terminateRequested = true;
-        app.quit();
-    });
-}
+// While it lives, a stop (SIGTERM, SIGINT, or a failure after which the work cannot go on) is handed
+// to the GUI thread: the message loop ends there, a dialog's loop running at the time too, so the
+// window's closing work runs on connections nobody else touches, the window is destroyed and the
+// caller still gets its reply.
+class TQuitOnStop {
+public:
+    explicit TQuitOnStop(QApplication& app) {
+        SetStopListener(
+            [&app] { QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection); });
+    }
+    ~TQuitOnStop() { SetStopListener(nullptr); }
+    TQuitOnStop(const TQuitOnStop&) = delete;
+    TQuitOnStop& operator=(const TQuitOnStop&) = delete;
+};
 
 // A failure the program did not expect: the Japanese message first, the technical detail after it.
 void ShowFailure(const std::string& message, const std::exception& e) {
@@ -55,9 +39,11 @@ void ShowFailure(const std::string& message, const std::exception& e) {
 } // namespace
 
 int RunApplication(int argc, char** argv) {
+    // The process takes SIGTERM and SIGINT itself, before any thread of Qt starts, so every thread
+    // keeps them blocked.
+    InstallStopSignals();
     QApplication app(argc, argv);
-    bool terminateRequested = false;
-    InstallTerminateHandler(app, terminateRequested);
+    const TQuitOnStop quitOnStop(app);
     InstallGuiMessageService();
 
     // A refusal before the window exists is a start that failed.
@@ -68,7 +54,8 @@ int RunApplication(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8("連動ﾃﾞｰﾀの作成"));
 
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
 
     // The exit status is the result the caller is posted, so that a caller waiting for the process
     // learns the outcome without a socket: 0 file made, 1 cancelled, 2 failed or not finished.
@@ -87,7 +74,7 @@ int RunApplication(int argc, char** argv) {
         if (!form->Terminated() && form->StartupInitialize()) {
             QApplication::processEvents();
             form->show();
-            if (!terminateRequested) app.exec();
+            if (!StopRequested()) app.exec();
         } else if (!form->Terminated()) {
             QApplication::processEvents();
         }

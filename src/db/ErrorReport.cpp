@@ -1,12 +1,12 @@
 #include "db/ErrorReport.h"
 
 #include "core/Cp932.h"
+#include "db/StopSignals.h"
 #include "platform/AppSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -264,15 +264,9 @@ void ResetFbErrorReporterForTest() {
 }
 
 void RequestApplicationQuit() {
-    struct sigaction current {};
-    if (::sigaction(SIGTERM, nullptr, &current) == 0) {
-        bool handled = (current.sa_flags & SA_SIGINFO)
-                           ? current.sa_sigaction != nullptr
-                           : current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
-        if (handled) {
-            ::raise(SIGTERM);
-            return;
-        }
+    if (StopSignalsInstalled()) {
+        RequestOrderlyStop();
+        return;
     }
     std::exit(2);
 }

@@ -73,9 +73,9 @@ std::string GetFbErrorText(int64_t errorCode, int sqlCode);
 // True once a fatal failure has been shown; from then on the reporter does nothing.
 bool FbErrorFatal();
 
-// The default way to end the application after a fatal failure: when the process has a SIGTERM handler
-// (the wizard's ends its message loop normally, so the window closes and the caller gets its reply) the
-// signal is raised; otherwise the process exits with status 2.
+// The default way to end the application after a fatal failure: a process that handles its stop signals
+// (see StopSignals.h) is asked for the same orderly stop a signal starts, so its connections are closed
+// by its own closing work and the caller gets its reply; any other process exits with status 2.
 void RequestApplicationQuit();
 
 // Tests only: clears the fatal flag and uninstalls the context. The program never clears the flag.

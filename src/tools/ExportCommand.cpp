@@ -3,7 +3,6 @@
 #include "tools/CheckCommand.h"
 #include "tools/Installation.h"
 #include "tools/JsonPlace.h"
-#include "tools/StopSignals.h"
 
 #include "core/Version.h"
 #include "corptax/FinishStep.h"
@@ -19,6 +18,7 @@
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/FbDatabase.h"
+#include "db/StopSignals.h"
 #include "platform/AppFolders.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
@@ -154,6 +154,17 @@ bool SettleAssignments(THojinZeiKabunusiSihonHendouKeisansyo& keisansyo, int dat
                   << " 項目に、割り当て画面と同じ既定の割り当て（同じ名称、なければ「割り当てしない」）を使い"
                      "ます。\n";
     return prepared.loaded;
+}
+
+// The exit code and the line on standard error of a command that stopped on a signal or on a failure
+// after which it could not go on (that failure was told already).
+int StoppedInOrder(const char* command) {
+    const std::string signal = StopSignalName();
+    if (signal.empty())
+        std::cerr << "rendo " << command << ": 続行できないエラーのため、処理を中断しました。\n";
+    else
+        std::cerr << "rendo " << command << ": " << signal << " を受けたため、処理を中断しました。\n";
+    return 2;
 }
 
 } // namespace
@@ -298,13 +309,13 @@ int RunExportCommand(const std::vector<std::string>& args, TExportAction action)
     }
     TExportSession session;
     const int opened = OpenExportSession(*options, session);
-    if (StopRequested()) return StoppedBySignal(action == TExportAction::Check ? "check" : "export");
+    if (StopRequested()) return StoppedInOrder(action == TExportAction::Check ? "check" : "export");
     if (opened != 0) return opened;
 
     if (action == TExportAction::Check) return ReportStatementCheck(*session.exp);
     session.exp->RefuseOnFindings = options->strict;
     const TFinishOutcome outcome = RunFinishStep(*session.exp, false);
-    if (StopRequested()) return StoppedBySignal(action == TExportAction::Check ? "check" : "export");
+    if (StopRequested()) return StoppedInOrder(action == TExportAction::Check ? "check" : "export");
     switch (outcome) {
     case foCreated:
         std::cout << session.exp->ExportFileName << "\n";

@@ -4,6 +4,7 @@
 #include "core/Cp932.h"
 #include "db/FbDatabase.h"
 #include "db/FbQuery.h"
+#include "db/StopSignals.h"
 #include "platform/AppSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageService.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -361,30 +363,29 @@ TEST_F(ErrorReportTest, ConsistencyCheckIsFatalAndSilencesLaterErrors) {
     }
 }
 
-TEST_F(ErrorReportTest, WithoutATerminateHookTheApplicationIsAskedToQuit) {
-    static volatile std::sig_atomic_t received = 0;
-    received = 0;
-    struct sigaction action {
-    }, previous{};
-    action.sa_handler = [](int) { received = 1; };
-    sigemptyset(&action.sa_mask);
-    ASSERT_EQ(::sigaction(SIGTERM, &action, &previous), 0);
-
+// A process that takes its stop signals itself gets the same orderly stop a signal starts, and no
+// signal: raised into the process it would race the Firebird client's own signal handling.
+TEST_F(ErrorReportTest, WithoutATerminateHookTheOrderlyStopIsRequested) {
+    InstallStopSignals();
+    std::atomic<int> told{0};
+    SetStopListener([&told] { ++told; });
     context.terminateApplication = nullptr;
     SetFbErrorContext(context);
     ReportFbError(EFbError("internal Firebird consistency check", 335544333, -902), "TDM.t", "", false);
-    ::sigaction(SIGTERM, &previous, nullptr);
-    EXPECT_EQ(received, 1);
+    SetStopListener(nullptr);
+    EXPECT_TRUE(StopRequested());
+    EXPECT_STREQ(StopSignalName(), "");
+    EXPECT_EQ(told.load(), 1);
+    sigset_t pending;
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_FALSE(::sigismember(&pending, SIGTERM));
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
-TEST(RequestApplicationQuitDeathTest, ExitsWhenNothingHandlesTheQuitRequest) {
-    EXPECT_EXIT(
-        {
-            std::signal(SIGTERM, SIG_DFL);
-            RequestApplicationQuit();
-        },
-        ::testing::ExitedWithCode(2), "");
+TEST(RequestApplicationQuitDeathTest, ExitsWhenTheProcessDoesNotTakeItsStopSignals) {
+    // A fresh process: the one running the tests may have taken its stop signals already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RequestApplicationQuit(), ::testing::ExitedWithCode(2), "");
 }
 
 // --- lost network connection ----------------------------------------------------------------------

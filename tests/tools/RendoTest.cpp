@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -39,6 +40,38 @@ TRun RunRendo(const std::string& folder, const std::vector<std::string>& args,
     std::vector<std::string> argv{SHOSEI_RENDO_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return test::RunProcess(folder, "rendo", envFile.empty() ? argv : test::ThroughEnvFile(envFile, argv));
+}
+
+// Damages every record of the user tables in a database file the way a failing disk might: the
+// record bodies become one long compression run, which the engine's consistency check refuses when it
+// reads them. The pages themselves stay well-formed, so the file still opens.
+void DamageUserRecords(const std::string& database) {
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(database, bytes));
+    auto u16 = [&bytes](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    constexpr unsigned char kDataPage = 5;
+    constexpr unsigned kFirstUserTable = 128;
+    constexpr size_t kRecordHeader = 13;
+    const size_t pageSize = u16(16);
+    ASSERT_GT(pageSize, 0u);
+    int damaged = 0;
+    for (size_t page = 0; page + pageSize <= bytes.size(); page += pageSize) {
+        if (static_cast<unsigned char>(bytes[page]) != kDataPage || u16(page + 20) < kFirstUserTable)
+            continue;
+        const unsigned records = u16(page + 22);
+        for (unsigned r = 0; r < records; ++r) {
+            const size_t offset = u16(page + 24 + 4 * r), length = u16(page + 26 + 4 * r);
+            if (offset == 0 || length <= kRecordHeader || offset + length > pageSize) continue;
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(page + offset + kRecordHeader),
+                        length - kRecordHeader, '\x80');
+            ++damaged;
+        }
+    }
+    ASSERT_GT(damaged, 0);
+    WriteFileAtomic(database, bytes);
 }
 
 using TRow = std::map<std::string, std::string>;
@@ -1070,6 +1103,26 @@ TEST_F(RendoExportTest, AStopSignalEndsTheExportInOrder) {
         // Nobody stays attached: the next export opens the data set and makes its file.
         const TRun next = Export(folder, tree->Sub("after-stop.xml"));
         EXPECT_EQ(next.code, 0) << next.err;
+    }
+}
+
+// A database whose records fail the engine's consistency check: the fatal failure is told and the
+// export ends in order (exit 2, the in-use mark reset, nothing left behind), never by a signal the
+// process sends itself. Repeated, as the crash it replaces came only now and then.
+TEST_F(RendoExportTest, ADamagedDatabaseEndsTheExportInOrder) {
+    const std::string folder = tree->Sub("demo/appdata/Quorvis/data/0099");
+    fs::copy(Data("0001"), folder, fs::copy_options::recursive);
+    DamageUserRecords(folder + "/qvacc.fdb");
+    for (int run = 0; run < 3; ++run) {
+        const TRun done = Export(folder, tree->Sub("damaged.xml"));
+        EXPECT_EQ(done.code, 2) << done.err;
+        EXPECT_NE(done.err.find("一貫性チェック"), std::string::npos) << done.err;
+        EXPECT_NE(done.err.find("rendo export: 続行できないエラーのため、処理を中断しました。"),
+                  std::string::npos)
+            << done.err;
+        EXPECT_EQ(Status(folder), 1);
+        EXPECT_EQ(WorkingFilesLeft(), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(tree->Sub("damaged.xml")));
     }
 }
 

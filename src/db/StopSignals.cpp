@@ -1,4 +1,4 @@
-#include "tools/StopSignals.h"
+#include "db/StopSignals.h"
 
 #include "db/FbApi.h"
 #include "db/FbDatabase.h"
@@ -7,23 +7,31 @@
 
 #include <atomic>
 #include <csignal>
-#include <iostream>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
 
-namespace shosei::rendo {
+namespace shosei {
 namespace {
 
+// The signal that asked for the stop; kStopWithoutSignal for a request of the program itself.
+constexpr int kStopWithoutSignal = -1;
 std::atomic<int> stopSignal{0};
+std::atomic<bool> installed{false};
+
 std::mutex cancelMutex;
 TFbDatabase* cancellable = nullptr; // guarded by cancelMutex
+
+std::mutex listenerMutex;
+std::function<void()> stopListener; // guarded by listenerMutex
+bool listenerTold = false;          // guarded by listenerMutex
 
 sigset_t StopSet() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
@@ -33,7 +41,25 @@ void CancelRunningStatement() {
     fbapi::TStatus status;
     cancellable->Attachment()->cancelOperation(&status, fb_cancel_raise);
     // A connection with nothing running keeps the cancel for its next call; a failure here leaves the
-    // stop to the next step of the command.
+    // stop to the next step of the work.
+}
+
+// Tells the listener of the stop, once. The caller holds listenerMutex.
+void TellListenerLocked() {
+    if (!stopListener || listenerTold) return;
+    listenerTold = true;
+    stopListener();
+}
+
+void TellListener() {
+    std::lock_guard<std::mutex> lock(listenerMutex);
+    TellListenerLocked();
+}
+
+// Records the first stop only; true when this request was the first.
+bool RecordStop(const int signal) {
+    int none = 0;
+    return stopSignal.compare_exchange_strong(none, signal);
 }
 
 void WaitForStopSignals() {
@@ -41,8 +67,10 @@ void WaitForStopSignals() {
     for (;;) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0) continue;
-        stopSignal.store(signal);
+        // A second signal cancels again (a statement started since); the listener hears of it once.
+        RecordStop(signal);
         CancelRunningStatement();
+        TellListener();
     }
 }
 
@@ -62,7 +90,17 @@ void InstallStopSignals() {
         fbapi::Master(); // the client starts with its environment prepared
         ISC_STATUS_ARRAY status{};
         fb_shutdown_callback(status, RefuseSignalShutdown, fb_shut_confirmation, nullptr);
+        installed.store(true);
     });
+}
+
+bool StopSignalsInstalled() {
+    return installed.load();
+}
+
+void RequestOrderlyStop() {
+    RecordStop(kStopWithoutSignal);
+    TellListener();
 }
 
 bool StopRequested() {
@@ -75,9 +113,17 @@ const char* StopSignalName() {
         return "SIGINT";
     case SIGTERM:
         return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
     default:
         return "";
     }
+}
+
+void SetStopListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> lock(listenerMutex);
+    stopListener = std::move(listener);
+    if (StopRequested()) TellListenerLocked();
 }
 
 void SetCancellableDatabase(TFbDatabase* db) {
@@ -91,9 +137,4 @@ void AllowClosingWork(TFbDatabase& db) {
     db.Attachment()->cancelOperation(&status, fb_cancel_disable);
 }
 
-int StoppedBySignal(const char* command) {
-    std::cerr << "rendo " << command << ": " << StopSignalName() << " を受けたため、処理を中断しました。\n";
-    return 2;
-}
-
-} // namespace shosei::rendo
+} // namespace shosei
