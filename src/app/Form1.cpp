@@ -58,6 +58,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace shosei {
 namespace {
@@ -86,6 +87,9 @@ const char* const kMidYearOnPanel = "期中開始のため、計算対象期間�
 const char* const kNoFileName = "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r";
 const char* const kSystemRootFormat = "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(%s)直下にﾌｧｲﾙは指定できません。";
 const char* const kSystemRootAdvice = "別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。";
+const char* const kNoFolderFormat = "中間ﾌｧｲﾙの保存先ﾌｫﾙﾀﾞ(%s)がありません。";
+const char* const kReadOnlyFolderFormat = "中間ﾌｧｲﾙの保存先ﾌｫﾙﾀﾞ(%s)に書き込めません。";
+const char* const kFolderAdvice = "書き込めるﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。";
 const char* const kCancelQuestion =
     "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r";
 
@@ -754,27 +758,49 @@ bool TForm1::CheckConditionsPage() {
 
 bool TForm1::CheckFilePage() {
     const std::string text = Edit4a->text().toStdString();
-    if (text.empty() || ExtractFileName(text).empty()) {
+    const std::string path = IntermediateFilePath(text, DocumentFolder);
+    std::error_code error;
+    // A name that leads to a folder ("~", "sub/..") names no file either.
+    if (text.empty() || ExtractFileName(text).empty() || std::filesystem::is_directory(path, error)) {
         MessageDlg(kNoFileName, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
         return false;
     }
     // Ordinary users can't write into the root of the system drive.
-    auto withDelimiter = [](std::string path) { return path.ends_with('/') ? path : path + "/"; };
-    const std::string folder = ExtractFileDir(IntermediateFilePath(text, DocumentFolder));
+    auto withDelimiter = [](std::string name) { return name.ends_with('/') ? name : name + "/"; };
+    const std::string folder = ExtractFileDir(path);
     if (withDelimiter(folder) == withDelimiter(SystemDrive)) {
         MessageDlg(ReplaceFirst(kSystemRootFormat, "%s", SystemDrive) + "\r" + kSystemRootAdvice + "\r",
                    TMsgDlgType::Warning, {TMsgDlgBtn::OK});
         return false;
     }
-    if (RefuseProtectedTarget(IntermediateFilePath(text, DocumentFolder), AppSettings().userDataFolder))
+    // The file is made only at the finish; a folder that is missing or can't be written is told now,
+    // while the name can still be changed here.
+    const char* folderProblem = nullptr;
+    if (!std::filesystem::is_directory(folder, error))
+        folderProblem = kNoFolderFormat;
+    else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        folderProblem = kReadOnlyFolderFormat;
+    if (folderProblem) {
+        MessageDlg(ReplaceFirst(folderProblem, "%s", folder) + "\r" + kFolderAdvice + "\r",
+                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
         return false;
+    }
+    if (RefuseProtectedTarget(path, AppSettings().userDataFolder)) return false;
     MakeSummary();
     return true;
 }
 
 std::string TForm1::IntermediateFilePath(const std::string& text, const std::string& documentFolder) {
     namespace fs = std::filesystem;
-    fs::path path = ExtractFileDir(text).empty() ? fs::path(JoinPath(documentFolder, text)) : fs::path(text);
+    // "~" stands for the home folder, as in a shell; any other name without a leading "/" is taken
+    // below the documents folder, the folder a bare file name goes to.
+    fs::path path;
+    if (text == "~" || text.starts_with("~/"))
+        path = fs::path(HomeFolder() + "/" + text.substr(1));
+    else if (fs::path(text).is_absolute())
+        path = fs::path(text);
+    else
+        path = fs::path(documentFolder) / text;
     if (path.is_relative()) {
         std::error_code error;
         path = fs::current_path(error) / path;
@@ -1222,9 +1248,8 @@ void TForm1::MakeSummary() {
     lines << Q(exp.taxMode == 1 ? " 消費税計算区分: 税抜き" : " 消費税計算区分: 税込み");
 
     if (!StartedByCaller()) {
-        // A name without a folder is written into the documents folder, where the summary shows it.
-        const std::string text = Edit4a->text().toStdString();
-        exp.ExportFileName = ExtractFileDir(text).empty() ? JoinPath(DocumentFolder, text) : text;
+        // The file is written where the name leads, and the summary shows that place in full.
+        exp.ExportFileName = IntermediateFilePath(Edit4a->text().toStdString(), DocumentFolder);
         lines << QString() << Q("【中間ﾌｧｲﾙ】") << Q(" " + exp.ExportFileName);
     }
 
@@ -1283,7 +1308,13 @@ void TForm1::RunFinishStep() {
         break;
     case foFailed:
         ResultCode = 2;
-        CloseWizard();
+        // The user chose the file on the file page: the wizard stays open there with every choice,
+        // so another name can be given and the finish tried again. A caller's file name can't be
+        // changed here, so that wizard ends.
+        if (StartedByCaller() || Wizard1->PageIndexOf(QStringLiteral("page4")) < 0)
+            CloseWizard();
+        else
+            Wizard1->BackClick(this);
         break;
     }
 }

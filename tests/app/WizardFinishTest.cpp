@@ -448,15 +448,22 @@ private slots:
         QVERIFY(StoredLinkSettings(maker).find("HJ21_Jiyuu_1=剰余金の配当") != std::string::npos);
     }
 
-    // A file that can't be written ends the wizard with the failure box; the caller would hear 2.
-    void unwritableFileEndsTheWizardWithTheFailure() {
-        const std::string file = tree->Sub("no/such/folder/link.xml");
+    // A file that can't be written at the finish (its folder went away after the file page) shows the
+    // failure box and leaves the wizard on the file page with every choice; a new try then succeeds.
+    void failedWriteKeepsTheWizardOnTheFilePage() {
+        const std::string folder = tree->Sub("gone");
+        const std::string file = JoinPath(folder, "link.xml");
+        ForceDirectories(folder);
         Open();
         ToConditionsPage(maker);
+        form->RadioButton3b->click();
+        const int endCell = form->xKikanPanel3a->Edno();
         Next();
         Next();
         form->Edit4a->setText(Q(file));
         Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+        std::filesystem::remove(folder);
         Next(); // 完了
         QCOMPARE(recorder->Boxes().size(), size_t(1));
         QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Error);
@@ -464,12 +471,28 @@ private slots:
                  recorder->Boxes()[0].text.c_str());
         QVERIFY(!recorder->seen[0].progress);
         QCOMPARE(recorder->seen[0].cursor, TScreenCursor::Default);
-        QCOMPARE(form->ResultCode, 2);
-        QVERIFY(!form->isVisible());
-        QVERIFY(!form->DataConnected && !form->LoggedOn);
         QVERIFY(!FileExists(file));
         // The assignments were stored all the same.
         QVERIFY(StoredLinkSettings(maker).find("HJ21_Jiyuu_1=剰余金の配当") != std::string::npos);
+
+        QCOMPARE(form->ResultCode, 2); // a caller would hear a failure if the user gave up now
+        QVERIFY(form->isVisible());
+        QVERIFY(form->DataConnected && form->LoggedOn);
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page4"));
+        QCOMPARE(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
+        QCOMPARE(form->Edit4a->text(), Q(file));
+        QVERIFY(form->RadioButton3b->isChecked());
+        QCOMPARE(form->xKikanPanel3a->Edno(), endCell);
+
+        // The folder is back: the same choices make the file.
+        recorder->Clear();
+        ForceDirectories(folder);
+        Next();
+        Next(); // 完了
+        QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
+        QCOMPARE(form->ResultCode, 0);
+        QVERIFY(!form->isVisible());
+        QVERIFY(FileExists(file));
     }
 
     // When the assignments can't be written to the working file SsRendo.ini, the finish stops with that
@@ -829,6 +852,20 @@ private slots:
                            "",
                            "【中間ﾌｧｲﾙ】",
                            " @/out/a.xml"};
+        // A name with a relative folder is taken below the documents folder, and shown resolved.
+        QTest::newRow("relative name below the documents folder")
+            << R"({"template": "corporation", "company": {"KISHU": "2024-04-01", "SHOUGOU": "零期商会", "NENDO": 0}})"
+            << false << "./sub/../a.xml"
+            << QStringList{" 会社名        : 零期商会",
+                           " 会計年度      : - 期",
+                           " 会計期間      : 2024年 4月 1日 ～ 2025年 3月31日",
+                           "",
+                           "【計算条件】",
+                           " 計算対象期間  : 2024年 4月 ～ 25年 3月",
+                           " 消費税計算区分: 税込み",
+                           "",
+                           "【中間ﾌｧｲﾙ】",
+                           " &/a.xml"};
         QTest::newRow("five-month year ending with its own year-end cell")
             << R"({"template": "corporation", "company": {"KISHU": "2024-11-01", "KIMATU": "2025-03-31", "SHOUGOU": "短期株式会社", "NENDO": 1}})"
             << false << "@/out/a.xml"

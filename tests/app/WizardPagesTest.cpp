@@ -37,6 +37,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace shosei;
 
@@ -55,6 +56,28 @@ const std::string kCancelQuestion =
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
+
+std::string NoFolder(const std::string& folder) {
+    return "中間ﾌｧｲﾙの保存先ﾌｫﾙﾀﾞ(" + folder +
+           ")がありません。\r"
+           "書き込めるﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
+}
+
+std::string ReadOnlyFolder(const std::string& folder) {
+    return "中間ﾌｧｲﾙの保存先ﾌｫﾙﾀﾞ(" + folder +
+           ")に書き込めません。\r"
+           "書き込めるﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。\r";
+}
+
+// HOME pointed at a folder for one test, restored afterwards.
+class THomeAt {
+public:
+    explicit THomeAt(const std::string& home) : old_(qgetenv("HOME")) { qputenv("HOME", home.c_str()); }
+    ~THomeAt() { qputenv("HOME", old_); }
+
+private:
+    QByteArray old_;
+};
 
 int CountRows(const std::string& databasePath, const std::string& sql) {
     TFbDatabase db;
@@ -600,6 +623,8 @@ private slots:
         QTest::addColumn<QString>("message"); // empty: accepted
         QTest::newRow("empty") << "" << Q(kNoFileName);
         QTest::newRow("a folder without file name") << "@/out/" << Q(kNoFileName);
+        QTest::newRow("the home folder itself") << "~" << Q(kNoFileName);
+        QTest::newRow("a name that leads to a folder") << "out/.." << Q(kNoFileName);
         QTest::newRow("the root") << "/renketsu.xml" << Q(kSystemRoot);
         QTest::newRow("the root, doubled slash") << "//renketsu.xml" << Q(kSystemRoot);
         QTest::newRow("the root through ..") << "@/../../../../../../../../../renketsu.xml" << Q(kSystemRoot);
@@ -607,6 +632,20 @@ private slots:
                                                  << "";
         QTest::newRow("a name without folder") << "renketsu.xml"
                                                << "";
+        // "@/home" is the home folder, "@/documents" the documents folder.
+        QTest::newRow("a name in the home folder") << "~/renketsu.xml"
+                                                   << "";
+        QTest::newRow("a missing folder below the home folder")
+            << "~/none/renketsu.xml" << Q(NoFolder("@/home/none"));
+        QTest::newRow("a relative folder below the documents folder") << "out/renketsu.xml"
+                                                                      << "";
+        QTest::newRow("a relative folder missing below the documents folder")
+            << "none/renketsu.xml" << Q(NoFolder("@/documents/none"));
+        QTest::newRow("a folder that does not exist") << "@/none/renketsu.xml" << Q(NoFolder("@/none"));
+        QTest::newRow("a file in place of the folder")
+            << "@/out/plain.txt/renketsu.xml" << Q(NoFolder("@/out/plain.txt"));
+        QTest::newRow("a folder that can't be written")
+            << "@/locked/renketsu.xml" << Q(ReadOnlyFolder("@/locked"));
         // "#" stands for the chosen data set's folder; "!" for the refusal of a file of the data set or
         // of the installation.
         QTest::newRow("the data set's database") << "#/qvacc.fdb"
@@ -621,7 +660,16 @@ private slots:
     void filePageChecksTheFileName() {
         QFETCH(QString, file);
         QFETCH(QString, message);
+        if (QByteArray(QTest::currentDataTag()) == "a folder that can't be written" && ::geteuid() == 0)
+            QSKIP("the superuser writes into any folder");
         file.replace(QLatin1Char('@'), Q(tree->Path()));
+        message.replace(QLatin1Char('@'), Q(tree->Path()));
+        for (const char* folder : {"out", "home", "documents/out", "locked"})
+            ForceDirectories(tree->Sub(folder));
+        tree->Write("out/plain.txt", "");
+        std::filesystem::permissions(tree->Sub("locked"),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        const THomeAt home(tree->Sub("home"));
         OpenOnConditionsPage({});
         file.replace(QLatin1Char('#'), Q(AppSettings().userDataFolder));
         std::filesystem::create_directory_symlink(AppSettings().userDataFolder, tree->Sub("data-link"));
@@ -647,6 +695,39 @@ private slots:
             QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Warning);
             QVERIFY(recorder->Boxes()[0].buttons == std::vector<TMsgDlgBtn>{TMsgDlgBtn::OK});
         }
+    }
+
+    // A name resolved as a user means it: "~" is the home folder, any relative name is taken below the
+    // documents folder, and "." and ".." are settled.
+    void intermediateFilePathResolvesTheName_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("bare name") << "a.xml"
+                                   << "/docs/a.xml";
+        QTest::newRow("relative folder") << "sub/a.xml"
+                                         << "/docs/sub/a.xml";
+        QTest::newRow("dot folder") << "./a.xml"
+                                    << "/docs/a.xml";
+        QTest::newRow("above the documents folder") << "../a.xml"
+                                                    << "/a.xml";
+        QTest::newRow("home folder") << "~/a.xml"
+                                     << "/home/keiri/a.xml";
+        QTest::newRow("below the home folder") << "~/out/../x/a.xml"
+                                               << "/home/keiri/x/a.xml";
+        QTest::newRow("another user's home is not expanded") << "~keiri/a.xml"
+                                                             << "/docs/~keiri/a.xml";
+        QTest::newRow("tilde inside a name") << "sub/~/a.xml"
+                                             << "/docs/sub/~/a.xml";
+        QTest::newRow("absolute") << "/srv/link/a.xml"
+                                  << "/srv/link/a.xml";
+        QTest::newRow("absolute with ..") << "/srv/link/../a.xml"
+                                          << "/srv/a.xml";
+    }
+    void intermediateFilePathResolvesTheName() {
+        QFETCH(QString, text);
+        QFETCH(QString, path);
+        const THomeAt home("/home/keiri");
+        QCOMPARE(Q(TForm1::IntermediateFilePath(text.toStdString(), "/docs")), path);
     }
 
     void fileButtonChoosesTheFileInTheSaveDialog() {
