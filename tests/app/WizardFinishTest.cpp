@@ -982,8 +982,9 @@ private slots:
         Next();
         grab("page9");
         Next();
-        form->Edit4a->setText(QString::fromUtf8("/home/keiri/Documents/Quorvis/連結納税.xml"));
+        form->Edit4a->setText(QString::fromUtf8("連結納税.xml")); // into the documents folder
         Next();
+        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
         grab("page5");
     }
 
