@@ -10,16 +10,17 @@ namespace shosei {
 namespace {
 
 const char* const kNoFileName = "中間ﾌｧｲﾙが指定されていません。\r指定してから[次へ]をｸﾘｯｸしてください。\r";
-const char* const kSystemRootFormat = "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(%s)直下にﾌｧｲﾙは指定できません。";
 const char* const kSystemRootAdvice = "別のﾄﾞﾗｲﾌﾞまたはﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。";
-const char* const kNoFolderFormat = "中間ﾌｧｲﾙの保存先ﾌｫﾙﾀﾞ(%s)がありません。";
-const char* const kReadOnlyFolderFormat = "中間ﾌｧｲﾙの保存先ﾌｫﾙﾀﾞ(%s)に書き込めません。";
 const char* const kFolderAdvice = "書き込めるﾌｫﾙﾀﾞを指定してから[次へ]をｸﾘｯｸしてください。";
 
-std::string ReplaceFirst(std::string text, const std::string& what, const std::string& with) {
-    size_t pos = text.find(what);
-    if (pos != std::string::npos) text.replace(pos, what.size(), with);
-    return text;
+std::string SystemRootText(const std::string& drive) {
+    return "ｼｽﾃﾑﾄﾞﾗｲﾌﾞ(" + drive + ")直下にﾌｧｲﾙは指定できません。";
+}
+std::string NoFolderText(const std::string& folder) {
+    return "中間ﾌｧｲﾙの保存先ﾌｫﾙﾀﾞ(" + folder + ")がありません。";
+}
+std::string ReadOnlyFolderText(const std::string& folder) {
+    return "中間ﾌｧｲﾙの保存先ﾌｫﾙﾀﾞ(" + folder + ")に書き込めません。";
 }
 
 std::string WithDelimiter(const std::string& name) {
@@ -55,15 +56,13 @@ std::string FileNameProblem(const std::string& text, const std::string& document
     // Ordinary users can't write into the root of the system drive.
     const std::string folder = ExtractFileDir(path);
     if (WithDelimiter(folder) == WithDelimiter(systemDrive))
-        return ReplaceFirst(kSystemRootFormat, "%s", systemDrive) + "\r" + kSystemRootAdvice + "\r";
+        return SystemRootText(systemDrive) + "\r" + kSystemRootAdvice + "\r";
     // The file is made only at the finish; a folder that is missing or can't be written is told now,
     // while the name can still be changed.
-    const char* folderProblem = nullptr;
     if (!std::filesystem::is_directory(folder, error))
-        folderProblem = kNoFolderFormat;
-    else if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        folderProblem = kReadOnlyFolderFormat;
-    if (folderProblem) return ReplaceFirst(folderProblem, "%s", folder) + "\r" + kFolderAdvice + "\r";
+        return NoFolderText(folder) + "\r" + kFolderAdvice + "\r";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return ReadOnlyFolderText(folder) + "\r" + kFolderAdvice + "\r";
     return std::string();
 }
 

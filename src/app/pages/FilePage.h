@@ -15,10 +15,11 @@ namespace shosei {
 class TFilePage : public QWidget {
     Q_OBJECT
 public:
-    // The save dialog opens in `documentFolder` unless the named file exists.
     explicit TFilePage(QWidget* parent = nullptr);
 
     void SetIntroduction(const QString& text);
+    // The folder a name without a leading "/" lies in, and where the save dialog opens unless the
+    // named file exists.
     void SetDocumentFolder(const std::string& folder) { documentFolder_ = folder; }
     std::string FileText() const;
     void SetFileText(const std::string& text);
