@@ -7,6 +7,7 @@
 #include "app/controls/Wizard.h"
 #include "app/pages/ConditionsPage.h"
 #include "app/pages/DataPage.h"
+#include "app/pages/DataSetChoice.h"
 #include "app/pages/FilePage.h"
 #include "app/pages/KabunushiPage.h"
 #include "app/pages/PageWidgets.h"
@@ -347,10 +348,6 @@ std::vector<std::string> TForm1::DataInfoLines() const {
 
 bool TForm1::UseDataSet(const std::string& folder) {
     return dataPage_->UseDataSet(folder);
-}
-
-std::string TForm1::DataSentakuParams(int syoriType) const {
-    return dataSet_->DataSentakuParams(syoriType);
 }
 
 int TForm1::FirstPeriodCell() const {

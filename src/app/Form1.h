@@ -4,7 +4,6 @@
 // assembles the pages (welcome, data set, calculation conditions, equity-change statement,
 // intermediate file, summary), checks every page before the user moves on, hands what one page settled
 // to the next, and tells the calling application the outcome when it goes away.
-#include "app/pages/DataSetChoice.h"
 #include "platform/CallerChannel.h"
 
 #include <QPointer>
@@ -22,6 +21,7 @@ namespace shosei {
 
 class TConditionsPage;
 class TDataPage;
+class TDataSetChoice;
 class TFilePage;
 class THojinZeiDataExport;
 class TKabunushiPage;
@@ -81,14 +81,6 @@ public:
     // can't be used (the database module has told the user why); no data set is selected then.
     bool UseDataSet(const std::string& folder);
 
-    // The parameter lines handed to the data selection dialog, joined with "\r".
-    std::string DataSentakuParams(int syoriType = kRendoSyoriType) const;
-
-    // The period cells of the open data set: the cell of the month in which its data begins, and its
-    // year-end settlement cell (15 for a twelve-month year).
-    int FirstPeriodCell() const;
-    int LastPeriodCell() const;
-
     // Replaces the logon dialog, so that tests can log on without a person at the dialog; the function
     // returns true when the operator logged on.
     void SetLogon(std::function<bool()> logon) { runLogon_ = std::move(logon); }
@@ -111,6 +103,10 @@ private:
 
     // ---- Pages and navigation ----
     void PageSetup();
+    // The period cells of the open data set, by the rule `rendo export` uses too: the cell of the month
+    // in which its data begins, and its year-end settlement cell (15 for a twelve-month year).
+    int FirstPeriodCell() const;
+    int LastPeriodCell() const;
     void Wizard1NextClicking(QObject* sender, bool finalState, bool& allowChange);
     void Wizard1NextClick(QObject* sender, bool finalState);
     void Wizard1PageChanged(QObject* sender);
