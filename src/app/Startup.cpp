@@ -78,7 +78,7 @@ int RunApplication(int argc, char** argv) {
         } else if (!form->Terminated()) {
             QApplication::processEvents();
         }
-        exitCode = form->ResultCode;
+        exitCode = form->ResultCode();
         form.reset(); // answers the caller with the same result
     } catch (const std::exception& e) {
         form.reset(); // destroying the window answers the caller, also after an unexpected failure

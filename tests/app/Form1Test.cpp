@@ -5,8 +5,10 @@
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
+#include "support/FindWidget.h"
 #include "support/TempTree.h"
 
+#include <QFrame>
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
@@ -33,19 +35,24 @@ private slots:
         QVERIFY(!form.Terminated());
         QCOMPARE(form.size(), QSize(677, 439));
         QCOMPARE(form.minimumSize(), form.maximumSize());
-        QCOMPARE(form.Wizard1->geometry(), QRect(0, 0, 673, 385));
-        for (QPushButton* b : {form.Button1, form.Button2, form.btnCancel}) {
+        QCOMPARE(test::Child<TxWizard>(&form, "Wizard1")->geometry(), QRect(0, 0, 673, 385));
+        for (QPushButton* b :
+             {test::Child<QPushButton>(&form, "Button1"), test::Child<QPushButton>(&form, "Button2"),
+              test::Child<QPushButton>(&form, "btnCancel")}) {
             QCOMPARE(b->size(), QSize(77, 25));
             QVERIFY(form.rect().contains(b->geometry()));
-            QVERIFY(b->geometry().top() > form.bevel->geometry().bottom());
+            QVERIFY(b->geometry().top() > test::Child<QFrame>(&form, "Bevel1")->geometry().bottom());
         }
-        QVERIFY(form.Button1->geometry().right() < form.Button2->geometry().left());
-        QVERIFY(form.Button2->geometry().right() < form.btnCancel->geometry().left());
-        QCOMPARE(form.Button1->text(), QString::fromUtf8("< 戻る(&B)"));
-        QCOMPARE(form.Button2->text(), QString::fromUtf8("次へ(&N) >"));
-        QCOMPARE(form.btnCancel->text(), QString::fromUtf8("ｷｬﾝｾﾙ"));
-        QCOMPARE(form.windowTitle(), QString::fromUtf8("連結納税の匠星（平成25年度版 以降） from Quorvis財務"));
-        QCOMPARE(form.ResultCode, 2);
+        QVERIFY(test::Child<QPushButton>(&form, "Button1")->geometry().right() <
+                test::Child<QPushButton>(&form, "Button2")->geometry().left());
+        QVERIFY(test::Child<QPushButton>(&form, "Button2")->geometry().right() <
+                test::Child<QPushButton>(&form, "btnCancel")->geometry().left());
+        QCOMPARE(test::Child<QPushButton>(&form, "Button1")->text(), QString::fromUtf8("< 戻る(&B)"));
+        QCOMPARE(test::Child<QPushButton>(&form, "Button2")->text(), QString::fromUtf8("次へ(&N) >"));
+        QCOMPARE(test::Child<QPushButton>(&form, "btnCancel")->text(), QString::fromUtf8("ｷｬﾝｾﾙ"));
+        QCOMPARE(form.windowTitle(),
+                 QString::fromUtf8("連結納税の匠星（平成25年度版 以降） from Quorvis財務"));
+        QCOMPARE(form.ResultCode(), 2);
     }
 
     void callerStartDropsTheFilePage() {
@@ -53,13 +60,13 @@ private slots:
         const std::vector<std::string> called{"page1", "page2", "page3", "page9", "page5"};
         TForm1 byItself({});
         QVERIFY(byItself.PageNames() == alone);
-        QCOMPARE(byItself.CallerWnd, int64_t(0));
+        QCOMPARE(byItself.CallerWnd(), int64_t(0));
         TForm1 byCaller({"10,1124,5,/data/out,1.xml"});
         QVERIFY(byCaller.PageNames() == called);
-        QCOMPARE(byCaller.CallerWnd, int64_t(10));
-        QCOMPARE(byCaller.CallerMsg, uint32_t(1124));
-        QCOMPARE(byCaller.CallerParam, int32_t(5));
-        QCOMPARE(byCaller.ArgFileName, std::string("/data/out,1.xml"));
+        QCOMPARE(byCaller.CallerWnd(), int64_t(10));
+        QCOMPARE(byCaller.CallerMsg(), uint32_t(1124));
+        QCOMPARE(byCaller.CallerParam(), int32_t(5));
+        QCOMPARE(byCaller.ArgFileName(), std::string("/data/out,1.xml"));
         auto& recorder = static_cast<TMessageRecorder&>(MessageService());
         QVERIFY(recorder.Boxes().empty());
     }
@@ -77,20 +84,21 @@ private slots:
         QCOMPARE(s.dbUser, std::string("ORVEN"));
         QCOMPARE(s.groupId, 10000);
         QCOMPARE(s.connectionKind, 0);
-        for (const char* folder : {"appdata/Quorvis/ini", "appdata/Quorvis/log", "appdata/Quorvis/temp", "documents/Quorvis"})
+        for (const char* folder :
+             {"appdata/Quorvis/ini", "appdata/Quorvis/log", "appdata/Quorvis/temp", "documents/Quorvis"})
             QVERIFY2(std::filesystem::is_directory(tree->Sub(folder)), folder);
         QCOMPARE(s.displayName, std::string());
         bool logonShown = false;
-        form.runLogon = [&] {
+        form.SetLogon([&] {
             logonShown = true;
             return false; // the operator cancels: the application ends
-        };
+        });
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(s.displayName, std::string("匠星連動コンポーネント"));
         QTRY_VERIFY(logonShown);
         QVERIFY(form.EndRequested());
-        QVERIFY(!form.LoggedOn);
+        QVERIFY(!form.LoggedOn());
     }
 
 private:

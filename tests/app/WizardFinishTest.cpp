@@ -7,6 +7,7 @@
 #include "app/controls/KikanPanel16.h"
 #include "app/controls/ProgressDialog.h"
 #include "app/controls/Wizard.h"
+#include "app/pages/SummaryText.h"
 #include "core/Cp932.h"
 #include "core/Periods.h"
 #include "corptax/HojinZeiDataExport.h"
@@ -24,6 +25,7 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "support/AccountingDbFixture.h"
+#include "support/FindWidget.h"
 #include "support/ProcessRun.h"
 #include "support/TempTree.h"
 
@@ -215,7 +217,8 @@ private slots:
         recorder->look = [this] {
             TScreenSeen seen;
             seen.cursor = ScreenCursor();
-            if (TxProgressForm* progress = form ? form->xAnimeProgressDialog1->Handle() : nullptr) {
+            if (TxProgressForm* progress =
+                    form ? Control<TxAnimeProgressDialog>("xAnimeProgressDialog1")->Handle() : nullptr) {
                 seen.progress = progress->isVisible();
                 seen.caption = progress->windowTitle();
                 seen.info = progress->Label()->text();
@@ -273,7 +276,7 @@ private slots:
             // The manufacturer first: nothing of its assignments may go with the medical data set.
             ToConditionsPage(maker);
             Next();
-            QVERIFY(form->KamokuList9a->rowCount() > 0);
+            QVERIFY(Control<QTableWidget>("KamokuList9a")->rowCount() > 0);
             Back();
             Back();
             QVERIFY(form->UseDataSet(folder));
@@ -282,25 +285,28 @@ private slots:
             ToConditionsPage(folder);
         }
         if (cell >= 0) ClickCell(cell);
-        (tax == QStringLiteral("3a") ? form->RadioButton3a : form->RadioButton3b)->click();
+        (tax == QStringLiteral("3a") ? Control<QRadioButton>("RadioButton3a")
+                                     : Control<QRadioButton>("RadioButton3b"))
+            ->click();
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
         if (medical) {
             // Only the notice: nothing to assign, nothing to check.
-            QVERIFY(form->pnlHojinIryou->isVisible());
-            QVERIFY(!form->SakuseiCheck9->isChecked());
-            QVERIFY(!form->SakuseiCheck9->isEnabled());
-            QCOMPARE(form->KamokuList9a->rowCount(), 0);
+            QVERIFY(Control<QFrame>("pnlHojinIryou")->isVisible());
+            QVERIFY(!Control<QCheckBox>("SakuseiCheck9")->isChecked());
+            QVERIFY(!Control<QCheckBox>("SakuseiCheck9")->isEnabled());
+            QCOMPARE(Control<QTableWidget>("KamokuList9a")->rowCount(), 0);
         } else {
-            QVERIFY(!form->pnlHojinIryou->isVisible());
-            QVERIFY(form->SakuseiCheck9->isChecked() && form->SakuseiCheck9->isEnabled());
+            QVERIFY(!Control<QFrame>("pnlHojinIryou")->isVisible());
+            QVERIFY(Control<QCheckBox>("SakuseiCheck9")->isChecked() &&
+                    Control<QCheckBox>("SakuseiCheck9")->isEnabled());
         }
         Next();
-        form->Edit4a->setText(Q(wizardFile));
+        Control<QLineEdit>("Edit4a")->setText(Q(wizardFile));
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page5"));
         QVERIFY(recorder->Boxes().empty());
-        const QStringList summary = Lines(form->Memo5b);
+        const QStringList summary = Lines(Control<QPlainTextEdit>("Memo5b"));
         const QStringList review = ReviewPart(summary);
         const bool findings = !ReviewFindings(summary).empty();
 
@@ -308,7 +314,7 @@ private slots:
         const QString term = QString::fromUtf8(medical ? " 会計年度      : 20 期" : " 会計年度      : 15 期");
         const QString taxLine = QString::fromUtf8(tax == QStringLiteral("3a") ? " 消費税計算区分: 税込み"
                                                                               : " 消費税計算区分: 税抜き");
-        QCOMPARE(SummaryPart(Lines(form->Memo5b)),
+        QCOMPARE(SummaryPart(Lines(Control<QPlainTextEdit>("Memo5b"))),
                  QStringList(
                      {QString::fromUtf8("【連動元情報】"), QString::fromUtf8(" 会社名        : ") + company,
                       term, QString::fromUtf8(" 会計期間      : 2024年 4月 1日 ～ 2025年 3月31日"), "",
@@ -322,11 +328,11 @@ private slots:
         // The outcome is told once the progress window has gone.
         QVERIFY(!recorder->seen[0].progress);
         QCOMPARE(recorder->seen[0].cursor, TScreenCursor::Default);
-        QCOMPARE(form->ResultCode, 0);
+        QCOMPARE(form->ResultCode(), 0);
         QVERIFY(!form->isVisible());
-        QVERIFY(!form->DataConnected && !form->LoggedOn);
+        QVERIFY(!form->DataConnected() && !form->LoggedOn());
         QCOMPARE(ScreenCursor(), TScreenCursor::Default);
-        QVERIFY(!form->xAnimeProgressDialog1->Handle());
+        QVERIFY(!Control<TxAnimeProgressDialog>("xAnimeProgressDialog1")->Handle());
         form.reset();
 
         const std::string text = FileText(wizardFile);
@@ -382,16 +388,17 @@ private slots:
         Open();
         ToConditionsPage(maker);
         Next();
-        const int row = RowOf(form->KamokuList9b, QString::fromUtf8("剰余金の配当"));
+        const int row = RowOf(Control<QTableWidget>("KamokuList9b"), QString::fromUtf8("剰余金の配当"));
         QVERIFY(row >= 0);
-        ChooseInDialog(form->KamokuList9b, row, QString::fromUtf8("新株の発行"));
-        QCOMPARE(form->KamokuList9b->item(row, 1)->text(), QString::fromUtf8("新株の発行"));
+        ChooseInDialog(Control<QTableWidget>("KamokuList9b"), row, QString::fromUtf8("新株の発行"));
+        QCOMPARE(Control<QTableWidget>("KamokuList9b")->item(row, 1)->text(),
+                 QString::fromUtf8("新株の発行"));
         Next();
-        form->Edit4a->setText(Q(file));
+        Control<QLineEdit>("Edit4a")->setText(Q(file));
         Next();
         // The summary page tells it before: as a finding, without the warning box.
         QVERIFY(recorder->Boxes().empty());
-        const std::vector<std::string> findings = ReviewFindings(Lines(form->Memo5b));
+        const std::vector<std::string> findings = ReviewFindings(Lines(Control<QPlainTextEdit>("Memo5b")));
         QVERIFY(
             std::find(
                 findings.begin(), findings.end(),
@@ -418,12 +425,12 @@ private slots:
         QCOMPARE(notice.type, TMsgDlgType::Information);
         QCOMPARE(notice.text, kInconsistent + "\r\r");
         QVERIFY(notice.buttons == std::vector<TMsgDlgBtn>{TMsgDlgBtn::OK});
-        QCOMPARE(form->ResultCode, 1);
+        QCOMPARE(form->ResultCode(), 1);
         QVERIFY(form->isVisible());
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
-        QCOMPARE(form->Button2->text(), QString::fromUtf8("完了(&F)"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(Control<QPushButton>("Button2")->text(), QString::fromUtf8("完了(&F)"));
         QVERIFY(!FileExists(file));
-        QVERIFY(!form->xAnimeProgressDialog1->Handle());
+        QVERIFY(!Control<TxAnimeProgressDialog>("xAnimeProgressDialog1")->Handle());
         QCOMPARE(ScreenCursor(), TScreenCursor::Default);
         // The settings went back to the data set also when the file was not made.
         QVERIFY(StoredLinkSettings(maker).find("HJ21_Jiyuu_1=新株の発行") != std::string::npos);
@@ -432,17 +439,17 @@ private slots:
         recorder->seen.clear();
         Back();
         Back();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
-        ChooseInDialog(form->KamokuList9b, row, QString::fromUtf8("剰余金の配当"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
+        ChooseInDialog(Control<QTableWidget>("KamokuList9b"), row, QString::fromUtf8("剰余金の配当"));
         Next();
         Next();
         // The summary page shows the check of the corrected assignments, once.
-        QCOMPARE(Lines(form->Memo5b).count(kReviewHeading), 1);
-        for (const std::string& finding : ReviewFindings(Lines(form->Memo5b)))
+        QCOMPARE(Lines(Control<QPlainTextEdit>("Memo5b")).count(kReviewHeading), 1);
+        for (const std::string& finding : ReviewFindings(Lines(Control<QPlainTextEdit>("Memo5b"))))
             QVERIFY2(!finding.starts_with("株主資本等変動計算書の割り当て"), finding.c_str());
         Next(); // 完了
         QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
-        QCOMPARE(form->ResultCode, 0);
+        QCOMPARE(form->ResultCode(), 0);
         QVERIFY(!form->isVisible());
         QVERIFY(FileText(file).find("<Reason>剰余金の配当</Reason>") != std::string::npos);
         QVERIFY(StoredLinkSettings(maker).find("HJ21_Jiyuu_1=剰余金の配当") != std::string::npos);
@@ -456,13 +463,13 @@ private slots:
         ForceDirectories(folder);
         Open();
         ToConditionsPage(maker);
-        form->RadioButton3b->click();
-        const int endCell = form->xKikanPanel3a->Edno();
+        Control<QRadioButton>("RadioButton3b")->click();
+        const int endCell = Control<TxKikanPanel16>("xKikanPanel3a")->Edno();
         Next();
         Next();
-        form->Edit4a->setText(Q(file));
+        Control<QLineEdit>("Edit4a")->setText(Q(file));
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page5"));
         std::filesystem::remove(folder);
         Next(); // 完了
         QCOMPARE(recorder->Boxes().size(), size_t(1));
@@ -475,14 +482,14 @@ private slots:
         // The assignments were stored all the same.
         QVERIFY(StoredLinkSettings(maker).find("HJ21_Jiyuu_1=剰余金の配当") != std::string::npos);
 
-        QCOMPARE(form->ResultCode, 2); // a caller would hear a failure if the user gave up now
+        QCOMPARE(form->ResultCode(), 2); // a caller would hear a failure if the user gave up now
         QVERIFY(form->isVisible());
-        QVERIFY(form->DataConnected && form->LoggedOn);
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page4"));
-        QCOMPARE(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
-        QCOMPARE(form->Edit4a->text(), Q(file));
-        QVERIFY(form->RadioButton3b->isChecked());
-        QCOMPARE(form->xKikanPanel3a->Edno(), endCell);
+        QVERIFY(form->DataConnected() && form->LoggedOn());
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page4"));
+        QCOMPARE(Control<QPushButton>("Button2")->text(), QString::fromUtf8("次へ(&N) >"));
+        QCOMPARE(Control<QLineEdit>("Edit4a")->text(), Q(file));
+        QVERIFY(Control<QRadioButton>("RadioButton3b")->isChecked());
+        QCOMPARE(Control<TxKikanPanel16>("xKikanPanel3a")->Edno(), endCell);
 
         // The folder is back: the same choices make the file.
         recorder->Clear();
@@ -490,7 +497,7 @@ private slots:
         Next();
         Next(); // 完了
         QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
-        QCOMPARE(form->ResultCode, 0);
+        QCOMPARE(form->ResultCode(), 0);
         QVERIFY(!form->isVisible());
         QVERIFY(FileExists(file));
     }
@@ -505,7 +512,7 @@ private slots:
         ToConditionsPage(maker);
         Next();
         Next();
-        form->Edit4a->setText(Q(file));
+        Control<QLineEdit>("Edit4a")->setText(Q(file));
         Next();
         const std::string stored = StoredLinkSettings(maker);
         // A folder in the working file's place: it can be neither read nor replaced.
@@ -523,16 +530,16 @@ private slots:
         QVERIFY(!recorder->seen[0].progress);
         QVERIFY(!FileExists(file));
         QCOMPARE(StoredLinkSettings(maker), stored);
-        QCOMPARE(form->ResultCode, 1);
+        QCOMPARE(form->ResultCode(), 1);
         QVERIFY(form->isVisible());
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page5"));
 
         recorder->Clear();
         recorder->seen.clear();
         std::filesystem::remove(ini);
         Next(); // 完了 again
         QCOMPARE(BoxTexts(), std::vector<std::string>{kCreated});
-        QCOMPARE(form->ResultCode, 0);
+        QCOMPARE(form->ResultCode(), 0);
         QVERIFY(FileText(file).find("<Reason>剰余金の配当</Reason>") != std::string::npos);
         QVERIFY(StoredLinkSettings(maker).find("HJ21_Jiyuu_1=剰余金の配当") != std::string::npos);
     }
@@ -551,7 +558,7 @@ private slots:
         ToConditionsPage(maker);
         Next();
         Next();
-        form->Edit4a->setText(Q(file));
+        Control<QLineEdit>("Edit4a")->setText(Q(file));
         Next();
         Next(); // 完了
         QCOMPARE(BoxTexts(),
@@ -560,7 +567,7 @@ private slots:
                                 "同じ項目の先の行の値「42000000」と一つの要素に書けないため、"
                                 "中間ファイルに含まれていません。\r"});
         QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Warning);
-        QCOMPARE(form->ResultCode, 0);
+        QCOMPARE(form->ResultCode(), 0);
         QVERIFY(!form->isVisible());
         const std::string text = FileText(file);
         QVERIFY(
@@ -582,15 +589,15 @@ private slots:
         ToConditionsPage(maker);
         Next(); // the summary is made here: no file page follows
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page5"));
         // Back to the assignments and forward again: the summary stays, its check is made afresh.
         Back();
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
-        QCOMPARE(Lines(form->Memo5b).count(kReviewHeading), 1);
-        QCOMPARE(ReviewPart(Lines(form->Memo5b)).size(),
-                 5 + qsizetype(ReviewFindings(Lines(form->Memo5b)).size()));
-        const QStringList lines = SummaryPart(Lines(form->Memo5b));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(Lines(Control<QPlainTextEdit>("Memo5b")).count(kReviewHeading), 1);
+        QCOMPARE(ReviewPart(Lines(Control<QPlainTextEdit>("Memo5b"))).size(),
+                 5 + qsizetype(ReviewFindings(Lines(Control<QPlainTextEdit>("Memo5b"))).size()));
+        const QStringList lines = SummaryPart(Lines(Control<QPlainTextEdit>("Memo5b")));
         QVERIFY(!lines.contains(QString::fromUtf8("【中間ﾌｧｲﾙ】")));
         QCOMPARE(lines.mid(lines.size() - kRestrictions.size()), kRestrictions);
         // The demo manufacturer keeps its books without tax, and so the page proposes.
@@ -599,9 +606,9 @@ private slots:
 
         Next(); // 完了
         // No success box for a caller, unless the check has findings to tell.
-        const bool findings = !ReviewFindings(Lines(form->Memo5b)).empty();
+        const bool findings = !ReviewFindings(Lines(Control<QPlainTextEdit>("Memo5b"))).empty();
         QCOMPARE(BoxTexts(), findings ? std::vector<std::string>{CreatedBox()} : std::vector<std::string>{});
-        QCOMPARE(form->ResultCode, 0);
+        QCOMPARE(form->ResultCode(), 0);
         QVERIFY(!form->isVisible());
         form.reset();
         QCOMPARE(caller.Receive(2000), std::optional<std::string>("foreground"));
@@ -620,20 +627,22 @@ private slots:
         Open();
         ToConditionsPage(maker);
         Next();
-        int row = RowOf(form->KamokuList9a, account);
-        QCOMPARE(form->KamokuList9a->item(row, 1)->text(), QString::fromUtf8(kWariateSinaiText));
-        ChooseInDialog(form->KamokuList9a, row, QString::fromUtf8("新株予約権"));
+        int row = RowOf(Control<QTableWidget>("KamokuList9a"), account);
+        QCOMPARE(Control<QTableWidget>("KamokuList9a")->item(row, 1)->text(),
+                 QString::fromUtf8(kWariateSinaiText));
+        ChooseInDialog(Control<QTableWidget>("KamokuList9a"), row, QString::fromUtf8("新株予約権"));
         FinishWithFile(tree->Sub("out/first.xml"));
 
         // Second run: the choice is back; the statement is switched off this time.
         Open();
         ToConditionsPage(maker);
         Next();
-        row = RowOf(form->KamokuList9a, account);
-        QCOMPARE(form->KamokuList9a->item(row, 1)->text(), QString::fromUtf8("新株予約権"));
-        QVERIFY(form->SakuseiCheck9->isChecked());
-        QTest::mouseClick(form->SakuseiCheck9, Qt::LeftButton);
-        QVERIFY(!form->KamokuList9a->isEnabled());
+        row = RowOf(Control<QTableWidget>("KamokuList9a"), account);
+        QCOMPARE(Control<QTableWidget>("KamokuList9a")->item(row, 1)->text(),
+                 QString::fromUtf8("新株予約権"));
+        QVERIFY(Control<QCheckBox>("SakuseiCheck9")->isChecked());
+        QTest::mouseClick(Control<QCheckBox>("SakuseiCheck9"), Qt::LeftButton);
+        QVERIFY(!Control<QTableWidget>("KamokuList9a")->isEnabled());
         FinishWithFile(tree->Sub("out/second.xml"));
         QVERIFY(FileText(tree->Sub("out/second.xml")).find("StatementChangesNetAssets") == std::string::npos);
 
@@ -641,9 +650,12 @@ private slots:
         Open();
         ToConditionsPage(maker);
         Next();
-        QVERIFY(!form->SakuseiCheck9->isChecked());
-        QVERIFY(!form->KamokuList9a->isEnabled() && !form->KamokuList9b->isEnabled());
-        QCOMPARE(form->KamokuList9a->item(RowOf(form->KamokuList9a, account), 1)->text(),
+        QVERIFY(!Control<QCheckBox>("SakuseiCheck9")->isChecked());
+        QVERIFY(!Control<QTableWidget>("KamokuList9a")->isEnabled() &&
+                !Control<QTableWidget>("KamokuList9b")->isEnabled());
+        QCOMPARE(Control<QTableWidget>("KamokuList9a")
+                     ->item(RowOf(Control<QTableWidget>("KamokuList9a"), account), 1)
+                     ->text(),
                  QString::fromUtf8("新株予約権"));
         const std::string stored = StoredLinkSettings(maker);
         QVERIFY2(stored.find("SakuseiKubun=0") != std::string::npos, stored.c_str());
@@ -675,16 +687,16 @@ private slots:
         ToConditionsPage(folder);
         Next();
 
-        QCOMPARE(form->KamokuList9a->horizontalHeaderItem(0)->text(),
+        QCOMPARE(Control<QTableWidget>("KamokuList9a")->horizontalHeaderItem(0)->text(),
                  QString::fromUtf8("Quorvis財務　印刷名称"));
-        QCOMPARE(form->KamokuList9a->horizontalHeaderItem(1)->text(),
+        QCOMPARE(Control<QTableWidget>("KamokuList9a")->horizontalHeaderItem(1)->text(),
                  QString::fromUtf8("法人税の匠星　使用できる勘定科目"));
-        QCOMPARE(form->KamokuList9b->horizontalHeaderItem(0)->text(),
+        QCOMPARE(Control<QTableWidget>("KamokuList9b")->horizontalHeaderItem(0)->text(),
                  QString::fromUtf8("Quorvis財務　変動事由"));
-        QCOMPARE(form->KamokuList9b->horizontalHeaderItem(1)->text(),
+        QCOMPARE(Control<QTableWidget>("KamokuList9b")->horizontalHeaderItem(1)->text(),
                  QString::fromUtf8("法人税の匠星　使用できる変動事由"));
         const QString none = QString::fromUtf8(kWariateSinaiText);
-        QCOMPARE(GridRows(form->KamokuList9a),
+        QCOMPARE(GridRows(Control<QTableWidget>("KamokuList9a")),
                  (QStringList{QString::fromUtf8("資本金 → 資本金"),
                               QString::fromUtf8("新株式申込証拠金 → ") + none,
                               QString::fromUtf8("資本準備金 → 資本準備金"),
@@ -696,19 +708,20 @@ private slots:
                               QString::fromUtf8("自己株式 → 自己株式"),
                               QString::fromUtf8("その他有価証券評価差額金 → その他有価証券評価差額金"),
                               QString::fromUtf8("新株予約権 → 新株予約権")}));
-        QCOMPARE(GridRows(form->KamokuList9b), (QStringList{QString::fromUtf8("剰余金の 配当 → 剰余金の配当"),
-                                                            QString::fromUtf8("当期純損失金額 → 当期純利益"),
-                                                            QString::fromUtf8("当期純損失 → 当期純利益"),
-                                                            QString::fromUtf8("当期純利益金額 → 当期純利益"),
-                                                            QString::fromUtf8("役員賞与金 → ") + none,
-                                                            QString::fromUtf8("　当期純利益　 → 当期純利益"),
-                                                            QString::fromUtf8("利益準備金の積立 → 減資")}));
+        QCOMPARE(GridRows(Control<QTableWidget>("KamokuList9b")),
+                 (QStringList{QString::fromUtf8("剰余金の 配当 → 剰余金の配当"),
+                              QString::fromUtf8("当期純損失金額 → 当期純利益"),
+                              QString::fromUtf8("当期純損失 → 当期純利益"),
+                              QString::fromUtf8("当期純利益金額 → 当期純利益"),
+                              QString::fromUtf8("役員賞与金 → ") + none,
+                              QString::fromUtf8("　当期純利益　 → 当期純利益"),
+                              QString::fromUtf8("利益準備金の積立 → 減資")}));
         // The assignment set holds what the grids show, with the positions in the form lists.
-        const auto& reasons = form->Export->Keisansyo->JiyuuItems;
+        const auto& reasons = form->Export()->Keisansyo->JiyuuItems;
         QCOMPARE(reasons[1].AssignIndex, 8);
         QCOMPARE(reasons[4].AssignIndex, 109);
         QCOMPARE(reasons[6].AssignIndex, 18);
-        QCOMPARE(form->Export->Keisansyo->KamokuItems[1].AssignIndex, 75);
+        QCOMPARE(form->Export()->Keisansyo->KamokuItems[1].AssignIndex, 75);
         QVERIFY(recorder->Boxes().empty());
     }
 
@@ -718,8 +731,8 @@ private slots:
         Open();
         ToConditionsPage(maker);
         Next();
-        QTableWidget* accounts = form->KamokuList9a;
-        QTableWidget* reasons = form->KamokuList9b;
+        QTableWidget* accounts = Control<QTableWidget>("KamokuList9a");
+        QTableWidget* reasons = Control<QTableWidget>("KamokuList9b");
 
         // The dialog for an account row: its list, its prompt, the current assignment selected.
         const int capital = RowOf(accounts, QString::fromUtf8("資本準備金"));
@@ -730,7 +743,7 @@ private slots:
         QCOMPARE(seen.selected, QString::fromUtf8("資本準備金"));
         QCOMPARE(seen.topIndex, 1);
         QCOMPARE(accounts->item(capital, 1)->text(), QString::fromUtf8("その他資本剰余金"));
-        QCOMPARE(form->Export->Keisansyo->KamokuItems[static_cast<size_t>(capital)].AssignIndex, 4);
+        QCOMPARE(form->Export()->Keisansyo->KamokuItems[static_cast<size_t>(capital)].AssignIndex, 4);
 
         // Cancelled: nothing changes.
         seen = ChooseInDialog(reasons, 0, QString());
@@ -747,7 +760,7 @@ private slots:
                  QString::fromUtf8("株主資本以外の項目の当期変動額(純額)"));
         QTest::keyClick(reasons, Qt::Key_Delete);
         QCOMPARE(reasons->item(lastReason, 1)->text(), QString());
-        QCOMPARE(form->Export->Keisansyo->JiyuuItems.back().AssignIndex, -1);
+        QCOMPARE(form->Export()->Keisansyo->JiyuuItems.back().AssignIndex, -1);
         accounts->setFocus();
         accounts->setCurrentCell(0, 1);
         QTest::keyClick(accounts, Qt::Key_Delete);
@@ -755,7 +768,7 @@ private slots:
 
         // The accounts are checked first, then the reasons.
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
         QCOMPARE(BoxTexts(),
                  std::vector<std::string>{"[勘定科目]リストで\"資本金\"の割り当てが行われていません。\r\r"
                                           "全ての項目を割り当ててから[次へ]をｸﾘｯｸしてください。\r"});
@@ -763,7 +776,7 @@ private slots:
         recorder->Clear();
         ChooseInDialog(accounts, 0, QString::fromUtf8("資本金"));
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
         QCOMPARE(BoxTexts(),
                  std::vector<std::string>{"[変動事由]リストで\"株主資本以外の項目の当期変動額(純額)\"の"
                                           "割り当てが行われていません。\r\r"
@@ -771,26 +784,28 @@ private slots:
         recorder->Clear();
 
         // Without the statement the missing assignment doesn't matter; the page is greyed.
-        QTest::mouseClick(form->SakuseiCheck9, Qt::LeftButton);
-        for (QWidget* control : std::initializer_list<QWidget*>{form->Label1, form->Label2, form->Label3,
-                                                                form->Memo1, accounts, reasons})
+        QTest::mouseClick(Control<QCheckBox>("SakuseiCheck9"), Qt::LeftButton);
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 Control<QLabel>("Label1"), Control<QLabel>("Label2"), Control<QLabel>("Label3"),
+                 Control<QPlainTextEdit>("Memo1"), accounts, reasons})
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
         QVERIFY(grey != QColor(Qt::black));
         for (QTableWidget* grid : {accounts, reasons})
             QCOMPARE(grid->palette().color(QPalette::Active, QPalette::Text), grey);
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page4"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page4"));
         QVERIFY(recorder->Boxes().empty());
-        QCOMPARE(form->Export->Keisansyo->SakuseiKubun, 0);
+        QCOMPARE(form->Export()->Keisansyo->SakuseiKubun, 0);
 
         // Switched on again: enabled, black, and checked again.
         Back();
-        QTest::mouseClick(form->SakuseiCheck9, Qt::LeftButton);
-        QVERIFY(accounts->isEnabled() && reasons->isEnabled() && form->Memo1->isEnabled());
+        QTest::mouseClick(Control<QCheckBox>("SakuseiCheck9"), Qt::LeftButton);
+        QVERIFY(accounts->isEnabled() && reasons->isEnabled() &&
+                Control<QPlainTextEdit>("Memo1")->isEnabled());
         QCOMPARE(accounts->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
         QCOMPARE(recorder->Boxes().size(), size_t(1));
 
         // Going back to the data page and on again reloads the saved state: the edits are gone.
@@ -799,7 +814,7 @@ private slots:
         Back();
         Next();
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
         QCOMPARE(accounts->item(0, 1)->text(), QString::fromUtf8("資本金"));
         QCOMPARE(reasons->item(lastReason, 1)->text(),
                  QString::fromUtf8("株主資本以外の項目の当期変動額(純額)"));
@@ -814,22 +829,24 @@ private slots:
         Open();
         ToConditionsPage(folder);
         Next();
-        QCOMPARE(form->KamokuList9b->rowCount(), 1);
+        QCOMPARE(Control<QTableWidget>("KamokuList9b")->rowCount(), 1);
         const std::string question = "決算書の印刷名称は空白ですが使用できる勘定科目を設定しますか？";
 
         recorder->QueueAnswer(mrNo);
-        TDialogSeen seen = ChooseInDialog(form->KamokuList9b, 0, QString::fromUtf8("減資"));
+        TDialogSeen seen =
+            ChooseInDialog(Control<QTableWidget>("KamokuList9b"), 0, QString::fromUtf8("減資"));
         QVERIFY(!seen.opened);
         QCOMPARE(BoxTexts(), std::vector<std::string>{question});
         QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Confirmation);
         QVERIFY((recorder->Boxes()[0].buttons == std::vector<TMsgDlgBtn>{TMsgDlgBtn::Yes, TMsgDlgBtn::No}));
-        QCOMPARE(form->KamokuList9b->item(0, 1)->text(), QString::fromUtf8(kWariateSinaiText));
+        QCOMPARE(Control<QTableWidget>("KamokuList9b")->item(0, 1)->text(),
+                 QString::fromUtf8(kWariateSinaiText));
 
         recorder->QueueAnswer(mrYes);
-        seen = ChooseInDialog(form->KamokuList9b, 0, QString::fromUtf8("減資"));
+        seen = ChooseInDialog(Control<QTableWidget>("KamokuList9b"), 0, QString::fromUtf8("減資"));
         QVERIFY(seen.opened);
         QCOMPARE(seen.prompt, QString::fromUtf8("[　]欄に割り当てる変動事由を選択してください。"));
-        QCOMPARE(form->KamokuList9b->item(0, 1)->text(), QString::fromUtf8("減資"));
+        QCOMPARE(Control<QTableWidget>("KamokuList9b")->item(0, 1)->text(), QString::fromUtf8("減資"));
     }
 
     // ---- The summary ------------------------------------------------------------------------------
@@ -908,16 +925,16 @@ private slots:
         }
         Open();
         ToConditionsPage(folder);
-        form->RadioButton3a->click();
+        Control<QRadioButton>("RadioButton3a")->click();
         Next();
         Next();
         fileText.replace(QLatin1Char('@'), Q(tree->Path()));
-        form->Edit4a->setText(fileText);
+        Control<QLineEdit>("Edit4a")->setText(fileText);
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page5"));
         for (QString& line : expected)
             line.replace(QLatin1Char('@'), Q(tree->Path())).replace(QLatin1Char('&'), Q(documents));
-        const QStringList lines = Lines(form->Memo5b);
+        const QStringList lines = Lines(Control<QPlainTextEdit>("Memo5b"));
         QCOMPARE(lines.first(), QString::fromUtf8("【連動元情報】"));
         QCOMPARE(lines.mid(1, expected.size()), expected);
         QCOMPARE(SummaryPart(lines).mid(1 + expected.size()), kRestrictions);
@@ -965,7 +982,7 @@ private slots:
         EraSettings().gengo.insert(EraSettings().gengo.begin(), TGengoRec{"令和", "R", {2019, 5, 1}, 2019});
         const QStringList ymd = fiscalStart.split(QLatin1Char('-'));
         const TDate from{ymd[0].toInt(), ymd[1].toInt(), ymd[2].toInt()};
-        QCOMPARE(Q(TForm1::SummaryPeriodText(start, end, last, from, closingDay)), text);
+        QCOMPARE(Q(SummaryPeriodText(start, end, last, from, closingDay)), text);
     }
 
     // Renders the equity page and the summary of the demo manufacturer to the folder SHOSEI_SCREENS
@@ -982,9 +999,9 @@ private slots:
         Next();
         grab("page9");
         Next();
-        form->Edit4a->setText(QString::fromUtf8("連結納税.xml")); // into the documents folder
+        Control<QLineEdit>("Edit4a")->setText(QString::fromUtf8("連結納税.xml")); // into the documents folder
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page5"));
         grab("page5");
     }
 
@@ -994,15 +1011,15 @@ private:
         form = std::make_unique<TForm1>(args);
         QVERIFY(!form->Terminated());
         QVERIFY(form->StartupInitialize());
-        form->runLogon = [] {
+        form->SetLogon([] {
             TLogonInput input;
             input.code = "10";
             input.password = "demo";
             return RunLogon(input) == TLogonOutcome::Accepted;
-        };
+        });
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QTRY_VERIFY(form->LoggedOn);
+        QTRY_VERIFY(form->LoggedOn());
         QVERIFY(recorder->Boxes().empty());
     }
 
@@ -1018,13 +1035,13 @@ private:
         Next();
         QVERIFY(form->UseDataSet(folder));
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page3"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page3"));
     }
 
     // From the equity page through the file page to the finish, which must succeed.
     void FinishWithFile(const std::string& file) {
         Next();
-        form->Edit4a->setText(Q(file));
+        Control<QLineEdit>("Edit4a")->setText(Q(file));
         Next();
         Next(); // 完了
         QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
@@ -1082,16 +1099,17 @@ private:
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, pos);
     }
 
-    TxKikanPanel16& KikanPanel3a() { return *form->xKikanPanel3a; }
+    TxKikanPanel16& KikanPanel3a() { return *Control<TxKikanPanel16>("xKikanPanel3a"); }
     void ClickCell(int cell) {
-        QTest::mouseClick(form->xKikanPanel3a, Qt::LeftButton, {}, KikanPanel3a().Cell(cell).rect.center());
+        QTest::mouseClick(Control<TxKikanPanel16>("xKikanPanel3a"), Qt::LeftButton, {},
+                          KikanPanel3a().Cell(cell).rect.center());
     }
-    void Next() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
-    void Back() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+    void Next() { QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton); }
+    void Back() { QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton); }
 
     // The success box of the finish: the findings of the check that the summary page showed follow it.
     std::string CreatedBox() const {
-        const std::vector<std::string> findings = ReviewFindings(Lines(form->Memo5b));
+        const std::vector<std::string> findings = ReviewFindings(Lines(Control<QPlainTextEdit>("Memo5b")));
         if (findings.empty()) return kCreated;
         std::string text = kCreated + "\r[決算書の確認] 次の点を確認してください。\r";
         for (const std::string& finding : findings)
@@ -1108,6 +1126,9 @@ private:
 
     std::unique_ptr<test::TempTree> tree;
     std::string inst, maker, clinic, documents;
+    // A control of the window, found by its object name.
+    template <class T> T* Control(const char* name) const { return test::Child<T>(form.get(), name); }
+
     std::unique_ptr<TForm1> form;
     TWatchingRecorder* recorder = nullptr;
 };

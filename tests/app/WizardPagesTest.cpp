@@ -5,6 +5,7 @@
 #include "app/SyoriRegistry.h"
 #include "app/controls/KikanPanel16.h"
 #include "app/controls/Wizard.h"
+#include "app/pages/FileName.h"
 #include "core/Cp932.h"
 #include "corptax/HojinZeiDataExport.h"
 #include "dataselect/Logon.h"
@@ -18,6 +19,7 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "support/AccountingDbFixture.h"
+#include "support/FindWidget.h"
 #include "support/TempTree.h"
 
 #include <QCheckBox>
@@ -185,52 +187,52 @@ private slots:
         QVERIFY(!form->Terminated());
         QVERIFY(form->PageNames() ==
                 (std::vector<std::string>{"page1", "page2", "page3", "page9", "page4", "page5"}));
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page1"));
-        QVERIFY(!form->Button1->isVisibleTo(form.get()));
-        QCOMPARE(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page1"));
+        QVERIFY(!Control<QPushButton>("Button1")->isVisibleTo(form.get()));
+        QCOMPARE(Control<QPushButton>("Button2")->text(), QString::fromUtf8("次へ(&N) >"));
 
         QCOMPARE(
-            Lines(form->Memo1a),
+            Lines(Control<QPlainTextEdit>("Memo1a")),
             (QStringList{QString::fromUtf8("『Quorvis財務』から『連結納税の匠星』へデータを連動させるための"),
                          QString::fromUtf8("中間ファイルを作成します。")}));
         QCOMPARE(
-            Lines(form->Memo1b),
+            Lines(Control<QPlainTextEdit>("Memo1b")),
             (QStringList{QString::fromUtf8("『Quorvis財務』が起動している場合は終了してください。"), "", "",
                          "", "", "", QString::fromUtf8("作成を始めるには[次へ]をクリックしてください。")}));
-        QVERIFY(!form->Panel1a->isEnabled());
-        QCOMPARE(form->Label2a->text(),
+        QVERIFY(!Control<QFrame>("Panel1a")->isEnabled());
+        QCOMPARE(Control<QLabel>("Label2a")->text(),
                  QString::fromUtf8("連動元となる対象データを「データ選択を開く」ボタンを押して指定します。"));
-        QCOMPARE(form->Label4a->text(),
+        QCOMPARE(Control<QLabel>("Label4a")->text(),
                  QString::fromUtf8("連動先となる『連結納税の匠星』で使用する中間ファイルを指定します。"));
-        QCOMPARE(form->Edit4a->text(), QString::fromUtf8("/srv/link/連結.xml"));
+        QCOMPARE(Control<QLineEdit>("Edit4a")->text(), QString::fromUtf8("/srv/link/連結.xml"));
         QCOMPARE(
-            Lines(form->Memo5a),
+            Lines(Control<QPlainTextEdit>("Memo5a")),
             (QStringList{QString::fromUtf8("以上で設定が完了しました。"),
                          QString::fromUtf8("内容を確認し、よろしければ[完了]をクリックしてください。")}));
-        QVERIFY(form->Memo5b->toPlainText().isEmpty());
-        QVERIFY(form->Memo5b->isReadOnly());
-        QCOMPARE(form->Memo5b->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(Control<QPlainTextEdit>("Memo5b")->toPlainText().isEmpty());
+        QVERIFY(Control<QPlainTextEdit>("Memo5b")->isReadOnly());
+        QCOMPARE(Control<QPlainTextEdit>("Memo5b")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-        QCOMPARE(form->listDataInfo->rowCount(), 0);
-        QCOMPARE(form->listDataInfo->columnWidth(0), 150);
-        QVERIFY(form->lblKikanComment->isHidden());
-        QVERIFY(!form->xKikanPanel3a->KikanMove());
-        QVERIFY(form->xKikanPanel3a->isEnabled());
-        QVERIFY(form->SakuseiCheck9->isChecked());
-        QCOMPARE(form->BitBtn4a->focusPolicy() & Qt::TabFocus, 0);
+        QCOMPARE(Control<QTableWidget>("listDataInfo")->rowCount(), 0);
+        QCOMPARE(Control<QTableWidget>("listDataInfo")->columnWidth(0), 150);
+        QVERIFY(Control<QLabel>("lblKikanComment")->isHidden());
+        QVERIFY(!Control<TxKikanPanel16>("xKikanPanel3a")->KikanMove());
+        QVERIFY(Control<TxKikanPanel16>("xKikanPanel3a")->isEnabled());
+        QVERIFY(Control<QCheckBox>("SakuseiCheck9")->isChecked());
+        QCOMPARE(Control<QPushButton>("BitBtn4a")->focusPolicy() & Qt::TabFocus, 0);
 
         // The fonts resolve to the installed Japanese fonts at their sizes.
         QVERIFY2(QFontInfo(form->font()).family().startsWith(QStringLiteral("IPA")),
                  qPrintable(QFontInfo(form->font()).family()));
         QCOMPARE(QFontInfo(form->font()).pixelSize(), 13);
-        QCOMPARE(QFontInfo(form->Memo5b->font()).family(), QStringLiteral("IPAGothic"));
+        QCOMPARE(QFontInfo(Control<QPlainTextEdit>("Memo5b")->font()).family(), QStringLiteral("IPAGothic"));
         // Fixed pitch: every half-width character is as wide as any other, a full-width one twice that.
-        const QFontMetrics fixed(form->Memo5b->font());
+        const QFontMetrics fixed(Control<QPlainTextEdit>("Memo5b")->font());
         QCOMPARE(fixed.horizontalAdvance(QStringLiteral("i")), fixed.horizontalAdvance(QStringLiteral("W")));
         QCOMPARE(fixed.horizontalAdvance(QString::fromUtf8("期")),
                  2 * fixed.horizontalAdvance(QStringLiteral("W")));
-        QCOMPARE(QFontInfo(form->Memo5b->font()).pixelSize(), 12);
-        QCOMPARE(QFontInfo(form->SakuseiCheck9->font()).pixelSize(), 12);
+        QCOMPARE(QFontInfo(Control<QPlainTextEdit>("Memo5b")->font()).pixelSize(), 12);
+        QCOMPARE(QFontInfo(Control<QCheckBox>("SakuseiCheck9")->font()).pixelSize(), 12);
     }
 
     // Every control lies inside its page and every text fits its control, with and without a data set.
@@ -239,10 +241,10 @@ private slots:
         Next(); // page2
         QVERIFY(form->UseDataSet(MakeDataSet("data/0001", {})));
         Next(); // page3: the comment is shown now
-        QVERIFY(form->lblKikanComment->isVisible());
-        for (const QString& pageName : form->Wizard1->PageNames()) {
-            form->Wizard1->SetActivePage(pageName); // a page is laid out when it is shown
-            QWidget* page = form->Wizard1->Page(pageName);
+        QVERIFY(Control<QLabel>("lblKikanComment")->isVisible());
+        for (const QString& pageName : Control<TxWizard>("Wizard1")->PageNames()) {
+            Control<TxWizard>("Wizard1")->SetActivePage(pageName); // a page is laid out when it is shown
+            QWidget* page = Control<TxWizard>("Wizard1")->Page(pageName);
             for (QWidget* child : page->findChildren<QWidget*>()) {
                 // The program's own controls; the parts Qt builds inside them are its business.
                 if (child->objectName().isEmpty() || child->objectName().startsWith(QStringLiteral("qt_")))
@@ -282,15 +284,19 @@ private slots:
                 }
             }
         }
-        for (QPushButton* button : {form->Button1, form->Button2, form->btnCancel})
+        for (QPushButton* button : {Control<QPushButton>("Button1"), Control<QPushButton>("Button2"),
+                                    Control<QPushButton>("btnCancel")})
             QVERIFY2(NeededWidth(button) <= button->width(), qPrintable(button->objectName()));
-        const int rows = form->listDataInfo->rowCount();
-        QVERIFY(rows * form->listDataInfo->rowHeight(0) <= form->listDataInfo->viewport()->height());
+        const int rows = Control<QTableWidget>("listDataInfo")->rowCount();
+        QVERIFY(rows * Control<QTableWidget>("listDataInfo")->rowHeight(0) <=
+                Control<QTableWidget>("listDataInfo")->viewport()->height());
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < 2; ++column)
-                QVERIFY(form->listDataInfo->fontMetrics().horizontalAdvance(
-                            form->listDataInfo->item(row, column)->text()) <
-                        form->listDataInfo->columnWidth(column));
+                QVERIFY(
+                    Control<QTableWidget>("listDataInfo")
+                        ->fontMetrics()
+                        .horizontalAdvance(Control<QTableWidget>("listDataInfo")->item(row, column)->text()) <
+                    Control<QTableWidget>("listDataInfo")->columnWidth(column));
     }
 
     // Renders the pages, as the user goes through them, to the folder SHOSEI_SCREENS names (the
@@ -302,7 +308,7 @@ private slots:
         const std::string dataSet = MakeDataSet("data/0001", {});
         Open();
         auto grab = [&](const char* name) {
-            QCOMPARE(form->Wizard1->ActivePage(), QString::fromLatin1(name));
+            QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QString::fromLatin1(name));
             QCoreApplication::processEvents();
             QVERIFY(form->grab().save(QString::fromUtf8(folder) + "/" + name + ".png"));
         };
@@ -314,9 +320,10 @@ private slots:
         ClickCell(4); // the first half
         grab("page3");
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
         Next();
-        form->Edit4a->setText(QString::fromUtf8("/home/keiri/Documents/Quorvis/連結納税.xml"));
+        Control<QLineEdit>("Edit4a")->setText(
+            QString::fromUtf8("/home/keiri/Documents/Quorvis/連結納税.xml"));
         grab("page4");
     }
 
@@ -326,18 +333,19 @@ private slots:
         Open({"77,1124,5," + tree->Sub("out/link.xml")});
         QCOMPARE(caller.Receive(2000), std::optional<std::string>("disable"));
         QVERIFY(form->PageNames() == (std::vector<std::string>{"page1", "page2", "page3", "page9", "page5"}));
-        QCOMPARE(Lines(form->Memo1a),
+        QCOMPARE(Lines(Control<QPlainTextEdit>("Memo1a")),
                  QStringList{QString::fromUtf8(
                      "『Quorvis財務』から『連結納税の匠星』へデータの連動をおこないます。")});
-        QVERIFY(!form->Edit4a && !form->Label4a && !form->BitBtn4a);
+        for (const char* name : {"page4", "Edit4a", "Label4a", "BitBtn4a"})
+            QVERIFY2(!form->findChild<QWidget*>(name), name);
 
         Next();
         QVERIFY(form->UseDataSet(MakeDataSet("data/0001", {})));
         for (const char* page : {"page3", "page9", "page5"}) {
             Next();
-            QCOMPARE(form->Wizard1->ActivePage(), QString::fromLatin1(page));
+            QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QString::fromLatin1(page));
         }
-        QCOMPARE(form->Button2->text(), QString::fromUtf8("完了(&F)"));
+        QCOMPARE(Control<QPushButton>("Button2")->text(), QString::fromUtf8("完了(&F)"));
 
         // The close box ends the wizard at once; the caller hears "cancelled or closed by the user".
         form->windowHandle()->close();
@@ -361,8 +369,9 @@ private slots:
         QFETCH(QString, situation);
         Open();
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page2"));
-        QCOMPARE(form->focusWidget(), form->btnDataSentaku); // moving onto the page
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page2"));
+        QCOMPARE(form->focusWidget(),
+                 Control<QPushButton>("btnDataSentaku")); // moving onto the page
 
         if (situation == QStringLiteral("folder only")) {
             AppSettings().userDataFolder = MakeDataSet("data/0001", {});
@@ -370,16 +379,16 @@ private slots:
             QVERIFY(form->UseDataSet(MakeDataSet("data/0001", {})));
             AppSettings().userDataFolder.clear();
         }
-        form->btnCancel->setFocus();
+        Control<QPushButton>("btnCancel")->setFocus();
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page2"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page2"));
         QCOMPARE(recorder->Boxes().size(), size_t(1));
         QCOMPARE(recorder->Boxes()[0].text, kNoDataSelected);
         QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Warning);
         QVERIFY(recorder->Boxes()[0].buttons == std::vector<TMsgDlgBtn>{TMsgDlgBtn::OK});
-        QCOMPARE(form->focusWidget(), form->btnDataSentaku);
-        QCOMPARE(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
-        QVERIFY(form->lblKikanComment->isHidden());
+        QCOMPARE(form->focusWidget(), Control<QPushButton>("btnDataSentaku"));
+        QCOMPARE(Control<QPushButton>("Button2")->text(), QString::fromUtf8("次へ(&N) >"));
+        QVERIFY(Control<QLabel>("lblKikanComment")->isHidden());
     }
 
     void dataSetPreparesTheConditions_data() {
@@ -444,7 +453,7 @@ private slots:
         Open();
         Next();
         QVERIFY(form->UseDataSet(folder));
-        QVERIFY(form->DataConnected);
+        QVERIFY(form->DataConnected());
         QCOMPARE(AppSettings().userDataFolder, folder);
         QStringList shown;
         for (const std::string& line : form->DataInfoLines())
@@ -452,16 +461,16 @@ private slots:
         QCOMPARE(shown, rows);
 
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page3"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page3"));
         QVERIFY(recorder->Boxes().empty());
-        QCOMPARE(form->xKikanPanel3a->Stno(), firstCell);
-        QCOMPARE(form->xKikanPanel3a->Edno(), lastCell);
-        QCOMPARE(form->xKikanPanel3a->LastNo(), lastCell);
-        QCOMPARE(form->RadioButton3a->isChecked(), checkedTax == QStringLiteral("3a"));
-        QCOMPARE(form->RadioButton3b->isChecked(), checkedTax == QStringLiteral("3b"));
-        QVERIFY(form->lblKikanComment->isVisible());
+        QCOMPARE(Control<TxKikanPanel16>("xKikanPanel3a")->Stno(), firstCell);
+        QCOMPARE(Control<TxKikanPanel16>("xKikanPanel3a")->Edno(), lastCell);
+        QCOMPARE(Control<TxKikanPanel16>("xKikanPanel3a")->LastNo(), lastCell);
+        QCOMPARE(Control<QRadioButton>("RadioButton3a")->isChecked(), checkedTax == QStringLiteral("3a"));
+        QCOMPARE(Control<QRadioButton>("RadioButton3b")->isChecked(), checkedTax == QStringLiteral("3b"));
+        QVERIFY(Control<QLabel>("lblKikanComment")->isVisible());
 
-        const THojinZeiDataExport& exp = *form->Export;
+        const THojinZeiDataExport& exp = *form->Export();
         QCOMPARE(exp.LastDataName, std::string("前回の会社"));
         QCOMPARE(exp.CompanyName, std::string("㈱みなと商会"));
         QCOMPARE(exp.fiscalTerm, 12);
@@ -491,29 +500,29 @@ private slots:
 
         TTestDataSentaku::folderToChoose = first;
         TTestDataSentaku::busyCursorWhileWaiting = false;
-        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("btnDataSentaku"), Qt::LeftButton);
         QVERIFY(!TTestDataSentaku::busyCursorWhileWaiting); // the hourglass covers work, not waiting
         QVERIFY(TTestDataSentaku::params ==
                 (std::vector<std::string>{"SyoriType=3", "JyokenSet=1", "DataType=-13", "CodeType=0",
                                           "DataVerMajor=8", "FormStyle=2"}));
         QCOMPARE(form->DataInfoLines()[1], std::string("会社名=㈱みなと商会"));
-        QVERIFY(form->DataConnected);
+        QVERIFY(form->DataConnected());
 
         TTestDataSentaku::folderToChoose = second;
-        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("btnDataSentaku"), Qt::LeftButton);
         QCOMPARE(form->DataInfoLines()[1], std::string("会社名=北山商事㈱"));
         QCOMPARE(AppSettings().userDataFolder, second);
 
         // A cancelled selection keeps the data set chosen before, connected and described.
         TTestDataSentaku::cancel = true;
-        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("btnDataSentaku"), Qt::LeftButton);
         QCOMPARE(AppSettings().userDataFolder, second);
-        QVERIFY(form->DataConnected);
+        QVERIFY(form->DataConnected());
         QVERIFY(DM().IBDatabaseDAT.Connected());
         QCOMPARE(form->DataInfoLines()[2], std::string("会計年度=3期"));
         QVERIFY(recorder->Boxes().empty());
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page3"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page3"));
     }
 
     // ---- The conditions page ---------------------------------------------------------------------
@@ -540,7 +549,7 @@ private slots:
         KikanPanel3a().SetStno(2);
         KikanPanel3a().SetEdno(cell);
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
         QCOMPARE(KikanPanel3a().Stno(), 0);
         QCOMPARE(KikanPanel3a().Edno(), end);
         QVERIFY(recorder->Boxes().empty());
@@ -559,7 +568,7 @@ private slots:
         QCOMPARE(KikanPanel3a().Edno(), 15);
         QTest::keyClick(&KikanPanel3a(), Qt::Key_N, Qt::AltModifier);
         // A shortcut presses the button as an animated click, which ends from the event loop.
-        QTRY_COMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QTRY_COMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
         QCOMPARE(KikanPanel3a().Stno(), 0);
         QCOMPARE(KikanPanel3a().Edno(), 7);
         QVERIFY(recorder->Boxes().empty());
@@ -603,7 +612,7 @@ private slots:
         QCOMPARE(KikanPanel3a().Stno(), firstCell);
         QCOMPARE(KikanPanel3a().Edno(), lastCell);
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
         QVERIFY(recorder->Boxes().empty());
 
         // A range that is not the whole year when Next is pressed: corrected with the Next message.
@@ -613,7 +622,7 @@ private slots:
         QCOMPARE(BoxTexts(), std::vector<std::string>{kMidYearOnNext});
         QCOMPARE(KikanPanel3a().Stno(), firstCell);
         QCOMPARE(KikanPanel3a().Edno(), lastCell);
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page9"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page9"));
     }
 
     // ---- The file page ---------------------------------------------------------------------------
@@ -675,16 +684,16 @@ private slots:
         std::filesystem::create_directory_symlink(AppSettings().userDataFolder, tree->Sub("data-link"));
         Next(); // page9
         Next(); // page4
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page4"));
-        form->Edit4a->setText(file);
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page4"));
+        Control<QLineEdit>("Edit4a")->setText(file);
         Next();
         if (message.isEmpty()) {
-            QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page5"));
-            QCOMPARE(form->Button2->text(), QString::fromUtf8("完了(&F)"));
+            QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page5"));
+            QCOMPARE(Control<QPushButton>("Button2")->text(), QString::fromUtf8("完了(&F)"));
             QVERIFY(recorder->Boxes().empty());
         } else {
-            QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page4"));
-            QCOMPARE(form->Button2->text(), QString::fromUtf8("次へ(&N) >"));
+            QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page4"));
+            QCOMPARE(Control<QPushButton>("Button2")->text(), QString::fromUtf8("次へ(&N) >"));
             if (message == QLatin1String("!")) {
                 QCOMPARE(BoxTexts().size(), size_t{1});
                 QVERIFY2(BoxTexts()[0].find("中間ファイルとして作成できません") != std::string::npos,
@@ -727,7 +736,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, path);
         const THomeAt home("/home/keiri");
-        QCOMPARE(Q(TForm1::IntermediateFilePath(text.toStdString(), "/docs")), path);
+        QCOMPARE(Q(IntermediateFilePath(text.toStdString(), "/docs")), path);
     }
 
     void fileButtonChoosesTheFileInTheSaveDialog() {
@@ -743,7 +752,7 @@ private slots:
         auto runDialog = [&](const QString& chooseName) {
             TSeen seen;
             QTimer::singleShot(0, [&] {
-                QFileDialog* dialog = form->SaveDialog1;
+                QFileDialog* dialog = Control<QFileDialog>("SaveDialog1");
                 seen.title = dialog->windowTitle();
                 seen.directory = dialog->directory().absolutePath();
                 seen.filters = dialog->nameFilters();
@@ -760,12 +769,12 @@ private slots:
                         ->click();
                 }
             });
-            form->BitBtn4a->click();
+            Control<QPushButton>("BitBtn4a")->click();
             return seen;
         };
 
         // An existing file is offered again; the dialog opens in its folder.
-        form->Edit4a->setText(Q(existing));
+        Control<QLineEdit>("Edit4a")->setText(Q(existing));
         TSeen seen = runDialog(documents + "/link");
         QCOMPARE(seen.title, QString::fromUtf8("中間ﾌｧｲﾙの指定"));
         QCOMPARE(seen.fileField, QStringLiteral("renketsu.xml"));
@@ -773,13 +782,15 @@ private slots:
         QCOMPARE(seen.filterShown, QString::fromUtf8("中間ﾌｧｲﾙ (*.xml)"));
         QCOMPARE(seen.filters.size(), 2);
         QCOMPARE(seen.suffix, QStringLiteral("xml"));
-        QCOMPARE(form->Edit4a->text(), documents + "/link.xml"); // the default extension is added
+        QCOMPARE(Control<QLineEdit>("Edit4a")->text(),
+                 documents + "/link.xml"); // the default extension is added
 
         // A file that doesn't exist is not offered; the dialog opens in the documents folder.
         seen = runDialog(QString());
         QCOMPARE(seen.fileField, QString());
         QCOMPARE(seen.directory, documents);
-        QCOMPARE(form->Edit4a->text(), documents + "/link.xml"); // cancelled: unchanged
+        QCOMPARE(Control<QLineEdit>("Edit4a")->text(),
+                 documents + "/link.xml"); // cancelled: unchanged
     }
 
     // ---- Ending the wizard -----------------------------------------------------------------------
@@ -792,20 +803,20 @@ private slots:
         QCOMPARE(CountRows(systemDb, "SELECT COUNT(*) FROM LOGONUSERLIST"), 1);
 
         recorder->QueueAnswer(mrNo);
-        QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("btnCancel"), Qt::LeftButton);
         QCOMPARE(BoxTexts(), std::vector<std::string>{kCancelQuestion});
         QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Information);
         QVERIFY((recorder->Boxes()[0].buttons == std::vector<TMsgDlgBtn>{TMsgDlgBtn::Yes, TMsgDlgBtn::No}));
         QVERIFY(form->isVisible());
-        QCOMPARE(form->ResultCode, 2);
-        QVERIFY(form->DataConnected && form->LoggedOn);
+        QCOMPARE(form->ResultCode(), 2);
+        QVERIFY(form->DataConnected() && form->LoggedOn());
         QVERIFY(DM().IBDatabaseDAT.Connected());
 
         recorder->QueueAnswer(mrYes);
-        QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("btnCancel"), Qt::LeftButton);
         QCOMPARE(recorder->Boxes().size(), size_t(2));
         QVERIFY(!form->isVisible());
-        QCOMPARE(form->ResultCode, 1);
+        QCOMPARE(form->ResultCode(), 1);
         ExpectCleanedUp(systemDb);
     }
 
@@ -821,7 +832,7 @@ private slots:
         form->windowHandle()->close();
         QVERIFY(!form->isVisible());
         QVERIFY(recorder->Boxes().empty());
-        QCOMPARE(form->ResultCode, 1);
+        QCOMPARE(form->ResultCode(), 1);
         QVERIFY(closedRecords == std::vector<std::string>{tree->Sub("data/0001")});
         ExpectCleanedUp(systemDb);
     }
@@ -840,15 +851,15 @@ private:
         test::ExecOn(systemDb, {"INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD, JIMUSHO, "
                                 "MYNUMBER_ADM) VALUES (10000, 101, '山田　花子', 3, 'pass', 1, 0)",
                                 "INSERT INTO SYSTEMINI (REC, RESERVE1) VALUES (20, 1)"});
-        form->runLogon = [] {
+        form->SetLogon([] {
             TLogonInput input;
             input.code = "101";
             input.password = "pass";
             return RunLogon(input) == TLogonOutcome::Accepted;
-        };
+        });
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QTRY_VERIFY(form->LoggedOn);
+        QTRY_VERIFY(form->LoggedOn());
         QVERIFY(!form->EndRequested());
         QVERIFY(recorder->Boxes().empty());
     }
@@ -879,16 +890,17 @@ private:
         Next();
         QVERIFY(form->UseDataSet(folder));
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page3"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page3"));
     }
 
-    TxKikanPanel16& KikanPanel3a() { return *form->xKikanPanel3a; }
+    TxKikanPanel16& KikanPanel3a() { return *Control<TxKikanPanel16>("xKikanPanel3a"); }
 
     void ClickCell(int cell) {
-        QTest::mouseClick(form->xKikanPanel3a, Qt::LeftButton, {}, KikanPanel3a().Cell(cell).rect.center());
+        QTest::mouseClick(Control<TxKikanPanel16>("xKikanPanel3a"), Qt::LeftButton, {},
+                          KikanPanel3a().Cell(cell).rect.center());
     }
-    void Next() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
-    void Back() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+    void Next() { QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton); }
+    void Back() { QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton); }
 
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
@@ -898,14 +910,17 @@ private:
     }
 
     void ExpectCleanedUp(const std::string& systemDb) {
-        QVERIFY(!form->DataConnected);
-        QVERIFY(!form->LoggedOn);
+        QVERIFY(!form->DataConnected());
+        QVERIFY(!form->LoggedOn());
         QVERIFY(!DM().IBDatabaseDAT.Connected());
         QVERIFY(!DM().IBDatabaseDEF.Connected());
         QCOMPARE(CountRows(systemDb, "SELECT COUNT(*) FROM LOGONUSERLIST"), 0);
     }
 
     std::unique_ptr<test::TempTree> tree;
+    // A control of the window, found by its object name.
+    template <class T> T* Control(const char* name) const { return test::Child<T>(form.get(), name); }
+
     std::unique_ptr<TForm1> form;
     TMessageRecorder* recorder = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "support/AccountingDbFixture.h"
+#include "support/FindWidget.h"
 #include "support/ProcessRun.h"
 #include "support/TempTree.h"
 
@@ -348,29 +349,29 @@ private slots:
             [this](TDataSentakuBox& b) { Choose(b, "M001"); },
             [](TDataSentakuBox& b) { QTest::keyClick(b.Grid(), Qt::Key_Escape); },
         };
-        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("btnDataSentaku"), Qt::LeftButton);
         QCOMPARE(script.opened, 1);
         const std::vector<std::string> lines = form->DataInfoLines();
         QCOMPARE(lines.size(), size_t(4));
         QCOMPARE(Q(lines[1]), QString::fromUtf8("会社名=株式会社ミナト精工"));
         QCOMPARE(Q(lines[2]), QString::fromUtf8("会計年度=15期"));
         QCOMPARE(Q(lines[3]), QString::fromUtf8("会計期間=2024/04/01 ～ 2025/03/31"));
-        QVERIFY(form->DataConnected);
+        QVERIFY(form->DataConnected());
         QCOMPARE(TIniFile(JoinPath(maker, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 2); // in use
 
         // A second selection cancelled: the first data set is connected again with its description.
-        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("btnDataSentaku"), Qt::LeftButton);
         QCOMPARE(script.opened, 2);
         QCOMPARE(AppSettings().userDataFolder, maker);
-        QVERIFY(form->DataConnected);
+        QVERIFY(form->DataConnected());
         QVERIFY(form->DataInfoLines() == lines);
         QVERIFY(recorder->Boxes().empty());
 
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page3"));
-        QCOMPARE(form->xKikanPanel3a->StMonthNo(), 0);
-        QCOMPARE(form->xKikanPanel3a->EdMonthNo(), 15);
-        QVERIFY(form->RadioButton3b->isChecked()); // the data set's default: tax excluded
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page3"));
+        QCOMPARE(Control<TxKikanPanel16>("xKikanPanel3a")->StMonthNo(), 0);
+        QCOMPARE(Control<TxKikanPanel16>("xKikanPanel3a")->EdMonthNo(), 15);
+        QVERIFY(Control<QRadioButton>("RadioButton3b")->isChecked()); // the data set's default: tax excluded
     }
 
     void wizardRefusesAnOldDataVersion() {
@@ -378,19 +379,19 @@ private slots:
         TDialogScript script;
         script.actions = {[this](TDataSentakuBox& b) { Choose(b, "ab02"); }};
         recorder->QueueAnswer(mrCancel);
-        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("btnDataSentaku"), Qt::LeftButton);
         QCOMPARE(
             BoxTexts(),
             (QStringList{QString::fromUtf8(
                 "このプログラムで処理できるデータバージョンに達していません。\rデータバージョン:8.0.0"
                 "以降のデータを選択して下さい。\r\rデータ選択画面を開き、別のデータを選択しますか？\r")}));
         QVERIFY(AppSettings().userDataFolder.empty());
-        QVERIFY(!form->DataConnected);
-        QCOMPARE(form->listDataInfo->rowCount(), 0);
+        QVERIFY(!form->DataConnected());
+        QCOMPARE(Control<QTableWidget>("listDataInfo")->rowCount(), 0);
         // The refused data set was closed again and is free for the next program.
         QCOMPARE(TIniFile(JoinPath(oldData, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 1);
         Next();
-        QCOMPARE(form->Wizard1->ActivePage(), QStringLiteral("page2"));
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page2"));
     }
 
     // An operator restricted to facilities, with none in this data set: asked while the data set is
@@ -406,19 +407,19 @@ private slots:
         script.actions = {[this](TDataSentakuBox& b) { Choose(b, "M001"); },
                           [](TDataSentakuBox& b) { QTest::keyClick(b.Grid(), Qt::Key_Escape); }};
         recorder->QueueAnswer(mrOk); // choose again
-        QTest::mouseClick(form->btnDataSentaku, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>("btnDataSentaku"), Qt::LeftButton);
         QCOMPARE(script.opened, 2);
         QCOMPARE(
             BoxTexts(),
             (QStringList{QString::fromUtf8(
                 "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r")}));
         QCOMPARE(connectedDuringBox, (std::vector<bool>{true}));
-        QVERIFY(!form->DataConnected);
+        QVERIFY(!form->DataConnected());
         QVERIFY(!DM().IBDatabaseDAT.Connected());
         QCOMPARE(TIniFile(JoinPath(maker, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 1);
         // The second dialog was cancelled with no data set before: none is selected.
         QVERIFY(AppSettings().userDataFolder.empty());
-        QCOMPARE(form->listDataInfo->rowCount(), 0);
+        QCOMPARE(Control<QTableWidget>("listDataInfo")->rowCount(), 0);
     }
 
     // The refresh reads every listed data set again: a changed company shows its new name and year,
@@ -465,15 +466,15 @@ private:
     void Open() {
         form = std::make_unique<TForm1>(std::vector<std::string>{});
         QVERIFY(form->StartupInitialize());
-        form->runLogon = [] {
+        form->SetLogon([] {
             TLogonInput input;
             input.code = "10";
             input.password = "demo";
             return RunLogon(input) == TLogonOutcome::Accepted;
-        };
+        });
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QTRY_VERIFY(form->LoggedOn);
+        QTRY_VERIFY(form->LoggedOn());
         QVERIFY(recorder->Boxes().empty());
     }
 
@@ -485,7 +486,7 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(box.data()));
     }
 
-    void Next() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
+    void Next() { QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton); }
 
     QStringList ShownCodes() const {
         QStringList codes;
@@ -547,6 +548,9 @@ private:
     std::unique_ptr<test::TempTree> tree;
     std::string inst, maker, clinic, aoba, oldData, kojin;
     TWatchingRecorder* recorder = nullptr;
+    // A control of the window, found by its object name.
+    template <class T> T* Control(const char* name) const { return test::Child<T>(form.get(), name); }
+
     std::unique_ptr<TForm1> form;
     QPointer<TDataSentakuBox> box;
 };

@@ -50,13 +50,12 @@ TDate TxKikanPanel16::MonthDate(int closingDay, int monthOffset, const TDate& st
 }
 
 int TxKikanPanel16::CellOfDate(const TDate& date) const {
-    const TDate d = MonthDate(closingDay_, 0, date);
-    const TDate s = MonthDate(closingDay_, 0, yearStart_);
-    const int m = 12 * (d.year - s.year) + (d.month - s.month);
+    if (!ValidClosingDay(closingDay_)) QApplication::beep();
+    const int m = MonthsBetween(closingDay_, date, yearStart_);
     // Months 12 to 14 after the start (a year longer than twelve months) have no cell of their own; like
     // a date before the year they count as the year-end cell.
     if (m < 0 || m > 11) return 15;
-    return m + m / 3;
+    return MonthNoToPeriodIndex(m + 1);
 }
 
 int TxKikanPanel16::MappedNo(int cell) const {

@@ -20,6 +20,10 @@ QWidget* TxWizard::AddPage(const QString& name) {
     return page;
 }
 
+void TxWizard::AddPage(QWidget* page) {
+    addWidget(page);
+}
+
 int TxWizard::PageIndexOf(const QString& name) const {
     for (int i = 0; i < count(); ++i) {
         if (widget(i)->objectName() == name) return i;

@@ -20,6 +20,8 @@ public:
     // ---- Pages, identified by their object names ----
     // Appends a new empty page with the name.
     QWidget* AddPage(const QString& name);
+    // Appends a page the form made itself and takes it over; the page's object name is its name.
+    void AddPage(QWidget* page);
     // The first page with the name; nullptr when there is none.
     QWidget* Page(const QString& name) const;
     int PageIndexOf(const QString& name) const;

@@ -1,0 +1,214 @@
+#include "app/pages/DataSetChoice.h"
+
+#include "app/SyoriRegistry.h"
+#include "app/controls/ProgressDialog.h"
+#include "app/pages/PageWidgets.h"
+#include "core/TextRoutines.h"
+#include "corptax/HojinZeiDataExport.h"
+#include "corptax/LinkSettings.h"
+#include "dataselect/DataConnect.h"
+#include "dataselect/DataInfomation.h"
+#include "dataselect/DataSentakuList.h"
+#include "dataselect/DataVerify.h"
+#include "db/AccInfo.h"
+#include "db/DM.h"
+#include "db/FbError.h"
+#include "platform/AppSettings.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+
+#include <QWidget>
+#include <filesystem>
+
+namespace shosei {
+namespace {
+
+// The parameters of the data selection for the link kind "RC".
+constexpr int kDataSentakuJyokenSet = 1;
+constexpr int kDataSentakuDataType = -13;
+constexpr int kDataSentakuCodeType = 0;
+// Copying data to and from a shared drive is not part of this program: the accounting application does it.
+constexpr const char* kSharedReceiveMissing =
+    "このデータは共有サーバーに保管されています。\r共有データの受信はこのプログラムでは行えません。\r"
+    "Quorvis財務で共有取得を行ってから選択して下さい。";
+constexpr const char* kSharedStoreMissing =
+    "共有データの自動保管はこのプログラムでは行えません。\rQuorvis財務で共有保管を行って下さい。";
+
+} // namespace
+
+TDataSetChoice::TDataSetChoice(TxAnimeProgressDialog& progress, QWidget& window)
+    : progress_(progress), window_(window) {}
+
+TDataSetChoice::~TDataSetChoice() = default;
+
+std::string TDataSetChoice::DataSentakuParams(int syoriType) const {
+    return "SyoriType=" + std::to_string(syoriType) + "\r" +
+           "JyokenSet=" + std::to_string(kDataSentakuJyokenSet) + "\r" +
+           "DataType=" + std::to_string(kDataSentakuDataType) + "\r" +
+           "CodeType=" + std::to_string(kDataSentakuCodeType) + "\r" +
+           "DataVerMajor=" + export_->dataVerMajor;
+}
+
+bool TDataSetChoice::UseFolder(const std::string& folder) {
+    ReleaseDataSet();
+    AppSettings().userDataFolder = folder;
+    const TDataConnectResult result =
+        TrimWide(folder).empty() ? TDataConnectResult::ConnectFailed : ConnectChosenDataSet();
+    if (result == TDataConnectResult::Usable) return true;
+    if (DM().IBDatabaseDAT.Connected()) DM().fnAccDatDisconnect(folder, true, false);
+    AppSettings().userDataFolder.clear();
+    return false;
+}
+
+bool TDataSetChoice::DataSentaku(int syoriType, bool openDialog) {
+    TAppSettings& s = AppSettings();
+    dataVersionText_.clear();
+    prevDataFolder_ = s.userDataFolder;
+    const std::string params = DataSentakuParams(syoriType);
+    bool success = false;
+    bool firstPass = true;
+    for (;;) {
+        if (openDialog) {
+            success = StartSyori("QmDataSenkaku", 1, params) == mrOk;
+            if (!success && !firstPass) s.userDataFolder = prevDataFolder_;
+        }
+        firstPass = false;
+        if (TrimWide(s.userDataFolder).empty()) break;
+
+        // Data kept on a shared drive is worked on in a local copy that must be fetched first.
+        std::string sharePath;
+        int netDrive = 0, kyoyuLock = 0;
+        if (!DataList().ConvLocalPathToSharePath(s.userDataFolder, sharePath, netDrive, kyoyuLock)) {
+            if (MessageDlg(
+                    "共有データパスの変換に失敗しました。\rデータ選択画面を開き、選択しなおしますか？\r",
+                    TMsgDlgType::Confirmation, {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}) == mrOk) {
+                s.userDataFolder = prevDataFolder_;
+                continue;
+            }
+            success = false;
+            s.userDataFolder.clear();
+            break;
+        }
+        if (ReceiveSharedData(SysDef().kyoyuAuto != 0, netDrive, kyoyuLock) != 1) {
+            s.userDataFolder = prevDataFolder_;
+            continue;
+        }
+
+        const TDataConnectResult result = ConnectChosenDataSet();
+        if (result == TDataConnectResult::Usable) break;
+        const bool chooseAgain =
+            MessageDlg(DataConnectQuestion(result, export_->requiredVersion), TMsgDlgType::Confirmation,
+                       {TMsgDlgBtn::OK, TMsgDlgBtn::Cancel}) == mrOk;
+        // Whatever the answer, a refused data set is closed again, so that it isn't left marked as in use.
+        if (DM().IBDatabaseDAT.Connected()) DM().fnAccDatDisconnect(s.userDataFolder, true, false);
+        dataConnected_ = false;
+        if (!chooseAgain) {
+            success = false;
+            s.userDataFolder.clear();
+            break;
+        }
+        StoreSharedData();
+    }
+    return success;
+}
+
+TDataConnectResult TDataSetChoice::ConnectChosenDataSet() {
+    const TAppSettings& s = AppSettings();
+    progress_.SetCaption(Q("接続中"));
+    progress_.SetInfoLabel(Q("会計データに接続中です…"));
+    progress_.SetAviFile(Q(JoinPath(s.programFolder, "progress.avi")));
+    progress_.SetCancelBtnShow(false);
+    progress_.Show(&window_);
+    TDataConnectResult result = TDataConnectResult::ConnectFailed;
+    try {
+        result = ConnectDataSet(s.userDataFolder, export_->requiredVersion, dataVersionText_);
+    } catch (...) {
+        progress_.Close();
+        throw;
+    }
+    dataConnected_ = result == TDataConnectResult::Usable;
+    progress_.Close();
+    // The wizard becomes the active window again once the progress window is gone.
+    if (window_.isVisible()) window_.activateWindow();
+    return result;
+}
+
+void TDataSetChoice::ReleaseDataSet() {
+    if (!dataConnected_) return;
+    DM().fnAccDatDisconnect(AppSettings().userDataFolder, true, false);
+    dataConnected_ = false;
+    StoreSharedData();
+}
+
+void TDataSetChoice::ConnectAgainIfClosed() {
+    if (dataConnected_) return;
+    const TAppSettings& s = AppSettings();
+    dataConnected_ = DM().fnAccDatConnected(s.hostName, s.userDataFolder, true);
+}
+
+void TDataSetChoice::CloseAtEnd() {
+    if (!dataConnected_) return;
+    TDM& dm = DM();
+    const TAppSettings& s = AppSettings();
+    if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected(s.hostName, s.userDataFolder, false);
+    dm.fnAccDatDisconnect(s.userDataFolder, true, false);
+    dataConnected_ = false;
+}
+
+TDataSentakuListCtl& TDataSetChoice::DataList() {
+    if (!dataList_) dataList_ = std::make_unique<TDataSentakuListCtl>();
+    dataList_->connectionKind = AppSettings().connectionKind;
+    return *dataList_;
+}
+
+TDataInfomation& TDataSetChoice::DataInfo() {
+    if (!dataInfo_) dataInfo_ = std::make_unique<TDataInfomation>();
+    dataInfo_->connectionKind = AppSettings().connectionKind;
+    return *dataInfo_;
+}
+
+int TDataSetChoice::ReceiveSharedData(bool automatic, int netDrive, int kyoyuLock) {
+    if (AppSettings().connectionKind != 0) return 1;
+    if (netDrive != 1 || kyoyuLock != 0) return 1; // not shared data, or fetched already
+    if (!automatic) {
+        MessageDlg("このデータは共有取得が行われていません。データ選択画面を開きます。", TMsgDlgType::Warning,
+                   {TMsgDlgBtn::OK});
+        return 0;
+    }
+    MessageDlg(kSharedReceiveMissing, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+    return 0;
+}
+
+int TDataSetChoice::StoreSharedData() {
+    const TAppSettings& s = AppSettings();
+    if (s.connectionKind != 0 || TrimWide(s.userDataFolder).empty()) return 1;
+    if (LastVerifyFoundDamage()) return 0; // damaged data is never stored back
+    if (SysDef().kyoyuAuto == 0) return 1;
+    std::string sharePath;
+    int netDrive = 0, kyoyuLock = 0;
+    if (!DataList().ConvLocalPathToSharePath(s.userDataFolder, sharePath, netDrive, kyoyuLock)) {
+        MessageDlg("共有データパスの変換に失敗しました。共有データの自動保管は行えませんでした。",
+                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        return 0;
+    }
+    if (netDrive != 1 || kyoyuLock != 1) return 1; // nothing was fetched from a shared drive
+    MessageDlg(kSharedStoreMissing, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+    return 0;
+}
+
+void TDataSetChoice::LoadRendoSettings() {
+    try {
+        LoadLinkSettings();
+        return;
+    } catch (const EFbError&) {
+        // The database error has been shown.
+    } catch (const std::exception& e) {
+        MessageDlg(e.what(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
+    }
+    // Without the data set's own settings the working file must not keep another data set's: the
+    // assignments start from their defaults.
+    std::error_code ignored;
+    std::filesystem::remove(SsRendoIniFileName(), ignored);
+}
+
+} // namespace shosei
