@@ -2,6 +2,7 @@
 #include "dataselect/DataSentakuList.h"
 
 #include "core/TextRoutines.h"
+#include "core/Version.h"
 #include "db/AccReg.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
@@ -408,9 +409,7 @@ void TDataInfomation::WriteIniFile(const std::string& folder, const std::string&
         ini.WriteInteger(kSectionInfo, "BUMONCNT", rec_.bumonCnt);
         ini.WriteInteger(kSectionInfo, "SIWAKE", rec_.siwake);
         ini.WriteInteger(kSectionInfo, "TOTALSIWAKE", rec_.totalSiwake);
-        char version[48];
-        std::snprintf(version, sizeof version, "%d.%d.%d", rec_.verMajor, rec_.verMinor1, rec_.verMinor2);
-        ini.WriteString(kSectionInfo, "VERSION1", version);
+        ini.WriteString(kSectionInfo, "VERSION1", VersionText(rec_.verMajor, rec_.verMinor1, rec_.verMinor2));
         ini.WriteString(kSectionInfo, "VERSION2", rec_.verText);
         ini.WriteInteger(kSectionInfo, "GASSANKBN", rec_.gassanKbn);
         ini.WriteInteger(kSectionInfo, "USEMYNUMBER", rec_.useMyNumber);

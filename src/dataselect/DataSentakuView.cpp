@@ -1,6 +1,7 @@
 #include "dataselect/DataSentakuView.h"
 
 #include "core/TextRoutines.h"
+#include "core/Version.h"
 #include "dataselect/DataInfomation.h"
 #include "db/DM.h"
 #include "platform/AppSettings.h"
@@ -34,24 +35,6 @@ constexpr std::array<const char*, kDataSentakuColCount> kHeaders = {"No",
                                                                     "データステータス"};
 
 constexpr const char* kNoDataFile = "このフォルダには財務データがありません。\r";
-
-// Every occurrence of `what` in `text` replaced by `with`, ignoring the case of ASCII letters.
-std::string ReplaceAllIgnoringCase(const std::string& text, const std::string& what,
-                                   const std::string& with) {
-    if (what.empty()) return text;
-    const std::string upperText = AsciiUpper(text);
-    const std::string upperWhat = AsciiUpper(what);
-    std::string out;
-    size_t from = 0;
-    for (size_t at = upperText.find(upperWhat); at != std::string::npos;
-         at = upperText.find(upperWhat, from)) {
-        out.append(text, from, at - from);
-        out += with;
-        from = at + what.size();
-    }
-    out.append(text, from, std::string::npos);
-    return out;
-}
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
     return AsciiUpper(text).rfind(AsciiUpper(prefix), 0) == 0;
@@ -158,8 +141,7 @@ std::string DataSentakuCellText(const TDataListRec& rec, int column, bool child,
         return rec.KYOYULOCK == 1 ? "1" : "0";
     case colVersionNumbers:
         if (rec.VER_MAJOR == 0) return {};
-        std::snprintf(buf, sizeof buf, "%d.%d.%d", rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2);
-        return buf;
+        return VersionText(rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2);
     case colUpdateLock:
         return std::to_string(rec.UPDATE_LOCK);
     case colGassan:

@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "support/AccountingDbFixture.h"
 #include "support/ProcessRun.h"
+#include "support/RendoRun.h"
 #include "support/TempTree.h"
 
 #include <QApplication>
@@ -46,11 +47,7 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-test::TProcessRun RunRendo(const std::string& folder, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{SHOSEI_RENDO_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test::RunProcess(folder, "rendo", argv);
-}
+using test::RunRendo;
 
 const std::string kWizardParams =
     "SyoriType=3\rJyokenSet=1\rDataType=-13\rCodeType=0\rDataVerMajor=8\rFormStyle=2";

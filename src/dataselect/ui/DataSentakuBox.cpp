@@ -2,6 +2,7 @@
 
 #include "app/Fonts.h"
 #include "app/controls/ProgressDialog.h"
+#include "core/QtText.h"
 #include "core/TextRoutines.h"
 #include "core/Version.h"
 #include "dataselect/DataListRefresh.h"
@@ -31,10 +32,6 @@
 
 namespace shosei {
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 constexpr int kAnyKey[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
                            Qt::Key_F5,     Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F12};
@@ -170,9 +167,8 @@ void TDataSentakuBox::Build() {
                                   : (SysDef().netColor1 != 0 ? OperatorColor(SysDef().netColor1) : QColor()));
     const std::string productVersion = TComDataExport::ReadProductInfo().version;
     model_->SetUpdateLockCheck([productVersion](const TDataListRec& rec) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%d.%d.%d", rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2);
-        return rec.UPDATE_LOCK != 0 && !productVersion.empty() && !VersionAccepted(buf, productVersion);
+        return rec.UPDATE_LOCK != 0 && !productVersion.empty() &&
+               !VersionAccepted(VersionText(rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2), productVersion);
     });
     grid_ = new QTableView(this);
     grid_->setObjectName("DataGrid");
