@@ -243,8 +243,8 @@ int TDataInfomation::ReadIniFile(const std::string& folder) {
 int TDataInfomation::ReadIniFile(const std::string& host, const std::string& folder) {
     ClearDataInfoRec();
     if (TrimWide(folder).empty()) return 1;
-    if (connectionKind == 0) return ReadLocal(folder);
-    if (connectionKind == 1 || connectionKind == 2) return ReadServer(host, folder);
+    if (connectionKind == kConnectLocal) return ReadLocal(folder);
+    if (IsServerConnection(connectionKind)) return ReadServer(host, folder);
     return 1;
 }
 
@@ -543,9 +543,9 @@ int TDataInfomation::CheckDataStatus(const std::string& folder, bool reportMissi
     ReadIniFile(folder);
     const int status = rec_.status;
     bool allowedStatus = false;
-    if (connectionKind == 0)
+    if (connectionKind == kConnectLocal)
         allowedStatus = status == dsFree;
-    else if (connectionKind == 1 || connectionKind == 2)
+    else if (IsServerConnection(connectionKind))
         allowedStatus = status == dsFree || status == dsInUse;
     if (status == dsNoData || status == dsDamaged || allowedStatus || !reportStatus) return status;
 
@@ -588,11 +588,11 @@ void InstallDataInfomationHooks(TDM& dm, TDataInfomation* info) {
     dm.onRecordOpened = [info, keepShare](const std::string& folder) {
         info->ClearDataInfoRec();
         if (info->GetDataInfoRec() != 1) return;
-        if (AppSettings().connectionKind == 0) keepShare(info->Rec(), folder);
+        if (AppSettings().connectionKind == kConnectLocal) keepShare(info->Rec(), folder);
         info->Rec().status = dsInUse;
         info->Rec().opCode = AppSettings().opCode;
         info->Rec().opName = AppSettings().opName;
-        if (AppSettings().connectionKind == 0) info->WriteIniFile(folder, "");
+        if (AppSettings().connectionKind == kConnectLocal) info->WriteIniFile(folder, "");
     };
     dm.onRecordClosed = [info, keepShare](const std::string& folder, bool writeBack) {
         info->ClearDataInfoRec();

@@ -2,6 +2,7 @@
 
 #include "core/Periods.h"
 #include "core/TextRoutines.h"
+#include "db/AccInfo.h"
 #include "platform/Paths.h"
 #include "tools/DescriptionFile.h"
 
@@ -361,15 +362,17 @@ int FiscalMonthOffset(const TDataDescription& d, const TDate& date) {
     return offset < 0 || offset > 11 ? -1 : offset;
 }
 
-// The template a description builds on: the one it names, else the one of its data type (DATATYPE 3
-// medical, 1 and 2 corporation, any other none). The company settings decide the default, so the
-// description's data type is read before the template.
+// The template a description builds on: the one it names, else the one of its data type (medical
+// corporations "medical", corporations and individuals "corporation", any other "none"). The company
+// settings decide the default, so the description's data type is read before the template.
 std::string TemplateNameOf(const TFileContent& own) {
     if (own.hasTemplate) return own.templateName;
-    int dataType = 1;
+    int dataType = kDataTypeHoujin;
     if (const TCompanyValue* v = FindCompany(own.company, "DATATYPE"))
         if (v->value.is_number_integer()) dataType = v->value.get<int>();
-    return dataType == 3 ? "medical" : dataType == 1 || dataType == 2 ? "corporation" : "none";
+    if (dataType == kDataTypeIryouHoujin) return "medical";
+    if (dataType == kDataTypeHoujin || dataType == kDataTypeKojin) return "corporation";
+    return "none";
 }
 
 // The sections a template gives: the description's entries replace the template's with the same key.

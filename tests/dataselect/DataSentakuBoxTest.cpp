@@ -8,7 +8,7 @@
 #include "app/controls/Wizard.h"
 #include "core/Cp932.h"
 #include "core/TextRoutines.h"
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 #include "dataselect/DataVerify.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ui/DataSentakuModel.h"

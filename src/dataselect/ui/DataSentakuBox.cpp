@@ -6,7 +6,7 @@
 #include "core/TextRoutines.h"
 #include "core/Version.h"
 #include "dataselect/DataListRefresh.h"
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 #include "dataselect/ui/DataSentakuModel.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
@@ -40,7 +40,7 @@ constexpr int kColumnWidths[kDataSentakuColCount] = {40, 70, 248, 80, 180, 200, 
 constexpr const char* kNotResponsive = "データリストが応答状態ではないので処理は行えません。";
 
 bool ServerKind() {
-    return AppSettings().connectionKind == 1 || AppSettings().connectionKind == 2;
+    return IsServerConnection(AppSettings().connectionKind);
 }
 
 // A stored colour of the operator (blue, green, red from the high to the low byte).
@@ -96,7 +96,8 @@ void TDataSentakuBox::Build() {
     info_.connectionKind = AppSettings().connectionKind;
     kensaku_.listType = 0;
     const bool server = ServerKind();
-    setWindowTitle(Q(AppSettings().connectionKind == 1 ? "データ選択（サーバー）" : "データ選択"));
+    setWindowTitle(
+        Q(AppSettings().connectionKind == kConnectServer ? "データ選択（サーバー）" : "データ選択"));
     setFont(JapaneseUiFont(12));
     resize(1000, 560);
 
@@ -324,7 +325,7 @@ bool TDataSentakuBox::GridResponsive() const {
 bool TDataSentakuBox::F12Enabled() const {
     const TDataListRec* rec = CurrentRec();
     if (!rec || model_->rowCount() == 0 || !GridResponsive()) return false;
-    if (rec->DATA_STATUS == 1) return false;
+    if (rec->DATA_STATUS == kDataStatusDamaged) return false;
     if (rec->NETDRIVE == 1 && rec->KYOYULOCK != 1 && autoCheck_->isVisibleTo(this) &&
         !autoCheck_->isChecked())
         return false;
@@ -368,7 +369,7 @@ void TDataSentakuBox::ChooseCurrent() {
         result = sound ? scRefused : scDamaged;
     }
     if (result == scDamaged) {
-        model_->Rec(row).DATA_STATUS = 1;
+        model_->Rec(row).DATA_STATUS = kDataStatusDamaged;
         model_->RowChanged(row);
         UpdateKeys();
     }
@@ -392,7 +393,7 @@ void TDataSentakuBox::RestoreFolderOnCancel() {
 void TDataSentakuBox::done(int result) {
     if (closing_) return;
     closing_ = true;
-    if (result != mrOk && SyoriType() == 3) RestoreFolderOnCancel();
+    if (result != mrOk && SyoriType() == kSyoriTypeLink) RestoreFolderOnCancel();
     active_.SORTCOL = sortColumn_;
     active_.SORTTYPE = descending_ ? 1 : 0;
     kensaku_.UpdateRecordSortField(active_);

@@ -1,8 +1,9 @@
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 
 #include "core/TextRoutines.h"
 #include "core/Version.h"
 #include "dataselect/DataInfomation.h"
+#include "db/AccInfo.h"
 #include "db/DM.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
@@ -69,7 +70,8 @@ bool PassesVersion(const TDataListRec& rec, const TDataKensakuRec& cond) {
 }
 
 bool PassesDataKind(const TDataListRec& rec, const TDataKensakuRec& cond) {
-    if (cond.DATATYPE == -13) return rec.DATATYPE == 1 || rec.DATATYPE == 3;
+    if (cond.DATATYPE == kKensakuCorporateKinds)
+        return rec.DATATYPE == kDataTypeHoujin || rec.DATATYPE == kDataTypeIryouHoujin;
     if (cond.DATATYPE <= 0) return true;
     if (cond.CODETYPE != 0)
         return std::to_string(rec.DATATYPE) + std::to_string(rec.CODETYPE) ==
@@ -175,21 +177,21 @@ int FindRowByCodePrefix(const std::vector<std::string>& codes, int current, cons
 
 int CheckSentakuFolder(TDataInfomation& info, const std::string& folder, int syoriType) {
     if (TrimWide(folder).empty()) {
-        if (syoriType == 3) return scEmptyFolder;
+        if (syoriType == kSyoriTypeLink) return scEmptyFolder;
         throw std::runtime_error("データフォルダパスが不正です。\r処理を中止します。");
     }
     const int kind = AppSettings().connectionKind;
-    if (kind != 0 && kind != 1 && kind != 2) {
+    if (kind != kConnectLocal && !IsServerConnection(kind)) {
         MessageDlg("製品タイプ不整合のためデータを起動できませんでした。\r", TMsgDlgType::Error,
                    {TMsgDlgBtn::OK});
         return scRefused;
     }
     info.connectionKind = kind;
     const int status = info.CheckDataStatus(folder, true, true);
-    const bool allowed = status == dsFree || (kind != 0 && status == dsInUse);
+    const bool allowed = status == dsFree || (IsServerConnection(kind) && status == dsInUse);
     if (!allowed) return status == dsDamaged ? scDamaged : scRefused;
     if (DM().FExist(JoinPath(folder, TDM::kUserDbFile))) return scData;
-    if (kind == 0) return scNoData;
+    if (kind == kConnectLocal) return scNoData;
     MessageDlg(kNoDataFile, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     return scRefused;
 }
