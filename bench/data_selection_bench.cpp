@@ -5,7 +5,7 @@
 //
 //   bench_data_selection [--sets N] [--reps R]     (environment: an installation's env.sh, offscreen Qt)
 #include "app/SyoriRegistry.h"
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ServerSettings.h"
 #include "dataselect/ui/DataSentakuBox.h"

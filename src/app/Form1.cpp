@@ -56,12 +56,6 @@ const char* const kNoDataSelected =
 const char* const kCancelQuestion =
     "[キャンセル]ボタンが押されました。\r連動データの作成ウィザードを終了してもよろしいですか？\r";
 
-std::string ReplaceFirst(std::string text, const std::string& what, const std::string& with) {
-    size_t pos = text.find(what);
-    if (pos != std::string::npos) text.replace(pos, what.size(), with);
-    return text;
-}
-
 void ShowError(const std::string& text) {
     MessageDlg(text, TMsgDlgType::Error, {TMsgDlgBtn::OK});
 }

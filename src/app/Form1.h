@@ -127,7 +127,7 @@ private:
     int32_t callerParam_ = 0;
     std::string argFileName_;
     std::string systemDrive_;
-    int32_t resultCode_ = 2;
+    int32_t resultCode_ = kCallerResultFailed;
     std::string documentFolder_;
     std::unique_ptr<THojinZeiDataExport> export_;
     bool loggedOn_ = false;

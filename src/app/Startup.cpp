@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "app/QtMessageService.h"
 #include "db/StopSignals.h"
+#include "platform/CallerChannel.h"
 #include "platform/MessageService.h"
 #include "platform/NamedMutex.h"
 #include "platform/RunningPrograms.h"
@@ -14,7 +15,7 @@
 namespace shosei {
 namespace {
 
-constexpr int kExitFailed = 2;
+constexpr int kExitFailed = kCallerResultFailed;
 
 // While it lives, a stop (SIGTERM, SIGINT, or a failure after which the work cannot go on) is handed
 // to the GUI thread: the message loop ends there, a dialog's loop running at the time too, so the

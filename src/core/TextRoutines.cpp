@@ -171,6 +171,43 @@ std::optional<int64_t> ParseDecimal(std::string_view text) {
     return value;
 }
 
+std::string ReplaceFirst(std::string text, std::string_view what, std::string_view with) {
+    if (what.empty()) return text;
+    const size_t at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+namespace {
+
+// Every occurrence of `what` in `text` replaced by `with`; `find` searches `what` from a position and
+// gives npos when there is none.
+template <typename Find>
+std::string ReplaceEach(std::string_view text, std::string_view what, std::string_view with, Find find) {
+    if (what.empty()) return std::string(text);
+    std::string out;
+    size_t from = 0;
+    for (size_t at = find(from); at != std::string::npos; at = find(from)) {
+        out.append(text, from, at - from);
+        out += with;
+        from = at + what.size();
+    }
+    out.append(text, from);
+    return out;
+}
+
+} // namespace
+
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
+    return ReplaceEach(text, what, with, [&](size_t from) { return text.find(what, from); });
+}
+
+std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view what, std::string_view with) {
+    const std::string upperText = AsciiUpper(std::string(text));
+    const std::string upperWhat = AsciiUpper(std::string(what));
+    return ReplaceEach(text, what, with, [&](size_t from) { return upperText.find(upperWhat, from); });
+}
+
 std::string AsciiUpper(std::string text) {
     for (char& ch : text)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');

@@ -8,8 +8,8 @@
 #include "core/Date.h"
 
 #include <cstdint>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +49,13 @@ std::string FixSplitChar(std::string_view cp932);
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
 // The n-th part (1-based) of the text split at the separator; empty when there is none.
 std::string GetField(std::string_view text, std::string_view separator, int n);
+// The text with the first `what` replaced by `with`; unchanged when `what` is empty or does not occur.
+std::string ReplaceFirst(std::string text, std::string_view what, std::string_view with);
+// The text with every `what` replaced by `with`, from left to right; a replacement is never searched
+// again. Unchanged when `what` is empty.
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with);
+// As ReplaceAll, with ASCII letters compared regardless of case (for UTF-8 text).
+std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view what, std::string_view with);
 // The text without TAB, CR and LF characters.
 std::string RemoveControlChars(std::string_view text);
 // The text with its ASCII letters upper-cased (lower-cased) and every other byte left as it is: names,
@@ -58,8 +65,7 @@ std::string RemoveControlChars(std::string_view text);
 // outside the 64-bit range.
 std::optional<int64_t> ParseDecimal(std::string_view text);
 // As ParseDecimal, within the range of T.
-template <typename T>
-std::optional<T> ParseDecimalAs(std::string_view text) {
+template <typename T> std::optional<T> ParseDecimalAs(std::string_view text) {
     const auto value = ParseDecimal(text);
     if (!value || *value < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
         *value > static_cast<int64_t>(std::numeric_limits<T>::max()))

@@ -29,6 +29,10 @@ TVersionParts VersionParts(std::string_view version) {
     return numbers;
 }
 
+std::string VersionText(int major, int minor1, int minor2) {
+    return std::to_string(major) + "." + std::to_string(minor1) + "." + std::to_string(minor2);
+}
+
 bool VersionAccepted(std::string_view installed, std::string_view required) {
     const TVersionParts have = VersionParts(installed);
     return have != TVersionParts{0, 0, 0} && have >= VersionParts(required);

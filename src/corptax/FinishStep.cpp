@@ -35,7 +35,7 @@ TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp, const std::functio
     } catch (const EDataExportError& e) {
         if (stopAnimation) stopAnimation();
         const std::string text = std::string(e.what()) + "\r" + e.Place() + "\r";
-        if (e.Code() == 16 || e.Code() == 6) {
+        if (IsCorrectableExportError(e.Code())) {
             MessageDlg(text, TMsgDlgType::Information, {TMsgDlgBtn::OK});
             return foNotice;
         }
@@ -90,9 +90,11 @@ TFinishOutcome RunFinishStep(THojinZeiDataExport& exp, bool calledByCaller, cons
                        problems.empty() && notices.empty() ? TMsgDlgType::Information : TMsgDlgType::Warning,
                        {TMsgDlgBtn::OK});
         break;
-    case foNotice: break;
+    case foNotice:
+        break;
     case foFailed:
-        MessageDlg("中間ファイルの作成に失敗しました。\r" + (problems.empty() ? std::string() : "\r" + problems),
+        MessageDlg("中間ファイルの作成に失敗しました。\r" +
+                       (problems.empty() ? std::string() : "\r" + problems),
                    TMsgDlgType::Error, {TMsgDlgBtn::OK});
         break;
     }

@@ -15,9 +15,9 @@ enum TFinishOutcome : int {
 };
 
 // Writes the file through the export object: the XML writer, the SYSTEM, BASIC and DATA nodes, saved to
-// the export's file name. An export error is shown (information for codes 6 and 16, error otherwise);
-// other failures pass on. When the export refuses findings of its self-check, they are shown and nothing
-// is saved (a notice: the user may correct and finish again).
+// the export's file name. An export error is shown (information for the codes the user can correct, error
+// otherwise); other failures pass on. When the export refuses findings of its self-check, they are shown and
+// nothing is saved (a notice: the user may correct and finish again).
 TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp, const std::function<void()>& stopAnimation = {});
 
 struct TFinishHooks {

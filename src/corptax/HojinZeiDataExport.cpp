@@ -2,6 +2,8 @@
 
 #include "corptax/HojinZeiDataMake.h"
 #include "corptax/StatementReview.h"
+#include "db/AccInfo.h"
+#include "db/TrialBalance.h"
 
 namespace shosei {
 
@@ -9,12 +11,14 @@ void THojinZeiDataExport::CreateKeisansyo() {
     if (!Keisansyo) Keisansyo = std::make_unique<THojinZeiKabunusiSihonHendouKeisansyo>();
 }
 
-void THojinZeiDataExport::FreeKeisansyo() { Keisansyo.reset(); }
+void THojinZeiDataExport::FreeKeisansyo() {
+    Keisansyo.reset();
+}
 
 void THojinZeiDataExport::LoadDataMake(THojinZeiDataMake& maker) const {
     maker.DataType = dataType;
     maker.taxMode = taxMode;
-    maker.jigyouMask = dataType == 3 ? 16 : 0;
+    maker.jigyouMask = dataType == kDataTypeIryouHoujin ? kJigyouAll : 0;
     maker.MakeNetAssets = Keisansyo ? Keisansyo->SakuseiKubun : 0;
     maker.startCell = startCell;
     maker.endCell = endCell;
@@ -22,7 +26,7 @@ void THojinZeiDataExport::LoadDataMake(THojinZeiDataMake& maker) const {
     try {
         maker.LoadZaimuData();
     } catch (const std::exception&) {
-        throw EDataExportError("決算書の集計処理に失敗しました。", 1, "");
+        throw EDataExportError("決算書の集計処理に失敗しました。", kExportErrorAggregation, "");
     }
 }
 
@@ -33,10 +37,12 @@ void THojinZeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     const int result = maker.MakeData(doc);
     const auto& lostNotes = maker.notes.Notices();
     FinishNotices.insert(FinishNotices.end(), lostNotes.begin(), lostNotes.end());
-    if (result == 9)
-        throw EDataExportError("株主資本等変動計算書に項目の不整合がありました。\rウィザード画面の[戻る]ボタンで設定ページに戻り、"
-                               "不整合項目を見直して下さい。\r\r見直さずに終了するには、ウィザード画面の[キャンセル]ボタンを押してください。",
-                               6, "");
+    if (result == kMakeResultAssignmentRefused)
+        throw EDataExportError("株主資本等変動計算書に項目の不整合がありました。\rウィザード画面の[戻る]"
+                               "ボタンで設定ページに戻り、"
+                               "不整合項目を見直して下さい。\r\r見直さずに終了するには、ウィザード画面の["
+                               "キャンセル]ボタンを押してください。",
+                               kExportErrorNetAssetsAssignment, "");
     CheckResult = CheckStatements(StatementsToCheck(maker, Keisansyo ? Keisansyo->SakuseiKubun : 0));
 }
 

@@ -1,6 +1,7 @@
 #include "corptax/HojinZeiDataMake.h"
 
-#include "corptax/DataNode.h"
+#include "corptax/StatementWriter.h"
+#include "db/AccInfo.h"
 #include "export/ComDataExport.h"
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 namespace shosei {
 
 TStatementLayout THojinZeiDataMake::Layout() const {
-    if (DataType == 1) return TStatementLayout::Corporation;
-    if (DataType == 3) return TStatementLayout::Medical;
+    if (DataType == kDataTypeHoujin) return TStatementLayout::Corporation;
+    if (DataType == kDataTypeIryouHoujin) return TStatementLayout::Medical;
     return TStatementLayout::Other;
 }
 
@@ -21,7 +22,8 @@ std::vector<TStatementRow*>& THojinZeiDataMake::StatementRows() {
         if (entry.index < 0 || static_cast<size_t>(entry.index) >= rows.size()) continue;
         const TBALANCE& row = rows[static_cast<size_t>(entry.index)];
         if (row.GROUPM1.empty()) continue;
-        statementRows_.push_back({row.GROUPM1, row.GROUPM2, row.KNAME, row.MSTREC, row.TAISHAKU, row.closing, row.start});
+        statementRows_.push_back(
+            {row.GROUPM1, row.GROUPM2, row.KNAME, row.MSTREC, row.TAISHAKU, row.closing, row.start});
         rowsInOrder_.push_back(&statementRows_.back());
     }
     return rowsInOrder_;
@@ -29,43 +31,44 @@ std::vector<TStatementRow*>& THojinZeiDataMake::StatementRows() {
 
 void THojinZeiDataMake::MakeBalanceSheet() {
     balanceSheet = shosei::MakeBalanceSheet(StatementRows(), Layout());
-    MakeResult = 1;
+    MakeResult = kMakeResultMade;
 }
 
 void THojinZeiDataMake::MakeIncomeStatement() {
     incomeStatement = shosei::MakeIncomeStatement(StatementRows(), Layout());
-    MakeResult = 1;
+    MakeResult = kMakeResultMade;
 }
 
 void THojinZeiDataMake::MakeCostReport() {
     costReport = shosei::MakeCostReport(StatementRows(), Layout());
-    MakeResult = 1;
+    MakeResult = kMakeResultMade;
 }
 
 // A notes table that could be read only in part is not written: the export fails instead.
 void THojinZeiDataMake::LoadNotesTemplate() {
     notesRead = OpenNotesTemplateRendo(notes);
-    if (notesRead && notes.ReadFailed()) throw EDataExportError("決算書の集計処理に失敗しました。", 1, "");
+    if (notesRead && notes.ReadFailed())
+        throw EDataExportError("決算書の集計処理に失敗しました。", kExportErrorAggregation, "");
 }
 
 int THojinZeiDataMake::MakeData(TXmlSaveDoc& doc) {
-    if (MakeStatements() == 9) return 9;
+    if (MakeStatements() == kMakeResultAssignmentRefused) return kMakeResultAssignmentRefused;
     WriteDataNode(doc);
     return MakeResult;
 }
 
 int THojinZeiDataMake::MakeStatements() {
-    MakeResult = 3;
+    MakeResult = kMakeResultStarted;
     MakeBalanceSheet();
     MakeIncomeStatement();
-    if (DataType == 1) {
+    if (DataType == kDataTypeHoujin) {
         MakeCostReport();
         if (MakeNetAssets == 1) {
             MakeNetAssetsStatement();
-            if (MakeResult == 9) return 9;
+            if (MakeResult == kMakeResultAssignmentRefused) return kMakeResultAssignmentRefused;
         }
         LoadNotesTemplate();
-    } else if (DataType == 3) {
+    } else if (DataType == kDataTypeIryouHoujin) {
         MakeAppropriationStatement();
     }
     return MakeResult;
@@ -77,7 +80,7 @@ void THojinZeiDataMake::WriteDataNode(TXmlSaveDoc& doc) const {
     WriteStatement(doc, data, "IncomeStatement", incomeStatement);
     WriteStatement(doc, data, "ScheduleCostGoodsManufactured", costReport);
 
-    if (DataType == 1 && MakeNetAssets == 1) {
+    if (DataType == kDataTypeHoujin && MakeNetAssets == 1) {
         TXmlNode statement = doc.AddNode(data, "StatementChangesNetAssets");
         doc.AddTextNode(statement, "Select", "1");
         for (const auto& column : netAssetColumns) {
@@ -96,7 +99,7 @@ void THojinZeiDataMake::WriteDataNode(TXmlSaveDoc& doc) const {
         }
     }
 
-    if (DataType == 1 && notesRead) {
+    if (DataType == kDataTypeHoujin && notesRead) {
         const auto& list = notes.RendoList();
         // open[d]: the element most recently opened at depth d; 0 DATA, 1 ListNotesNonConsolidated.
         std::vector<TXmlNode> open{data, doc.AddNode(data, "ListNotesNonConsolidated")};
@@ -105,30 +108,36 @@ void THojinZeiDataMake::WriteDataNode(TXmlSaveDoc& doc) const {
             if (rec.ParentKey.empty()) continue;
             const size_t parentIndex = std::min(static_cast<size_t>(std::max(rec.Level, 1)), open.size() - 1);
             TXmlNode element = doc.AddNode(open[parentIndex], rec.XbrlKey);
-            for (const std::string& line : TChukihyoRendoIO::FormatRendoLines(rec)) doc.AddTextNode(element, "Line", line);
+            for (const std::string& line : TChukihyoRendoIO::FormatRendoLines(rec))
+                doc.AddTextNode(element, "Line", line);
             open.resize(parentIndex + 1);
             open.push_back(element);
         }
     }
 
-    if (DataType == 3) {
+    if (DataType == kDataTypeIryouHoujin) {
         const auto& a = appropriation;
         TXmlNode statement = doc.AddNode(data, "StatementAppropriationRetainedEarnings");
         doc.AddTextNode(statement, "StatementTitle", a.title);
         doc.AddTextNode(statement, "StatementAppropriationRetainedEarningsAGMApprovalDate", a.approvalDate);
-        TXmlNode abstract = doc.AddNode(statement, "AppropriationUnappropriatedRetainedEarningsEndYearAbstract");
-        TXmlNode unappropriated = doc.AddNode(abstract, "UnappropriatedRetainedEarningsEndYear",
-                                              TXmlNodeAttrs{{"Label", "当期未処分利益"}, {"Amount", a.unappropriated.amount}});
+        TXmlNode abstract =
+            doc.AddNode(statement, "AppropriationUnappropriatedRetainedEarningsEndYearAbstract");
+        TXmlNode unappropriated =
+            doc.AddNode(abstract, "UnappropriatedRetainedEarningsEndYear",
+                        TXmlNodeAttrs{{"Label", "当期未処分利益"}, {"Amount", a.unappropriated.amount}});
         doc.AddTextNode(unappropriated, "Item", a.unappropriated.amount, "Label", "当期未処分利益");
         auto group = [&](const char* tag, const auto& lines) {
-            TXmlNode node = doc.AddNode(abstract, tag, TXmlNodeAttrs{{"Label", lines[0].name}, {"Amount", lines[0].amount}});
+            TXmlNode node = doc.AddNode(abstract, tag,
+                                        TXmlNodeAttrs{{"Label", lines[0].name}, {"Amount", lines[0].amount}});
             for (size_t k = 1; k < lines.size(); ++k)
-                if (!lines[k].amount.empty()) doc.AddTextNode(node, "Item", lines[k].amount, "Label", lines[k].name);
+                if (!lines[k].amount.empty())
+                    doc.AddTextNode(node, "Item", lines[k].amount, "Label", lines[k].name);
         };
         if (a.lossDisposal[0].flag) group("DispositionDeficit", a.lossDisposal);
         if (a.reserveReversal[0].flag) group("ReversalVoluntaryReserve", a.reserveReversal);
         if (a.appropriation[0].flag) group("Appropriations", a.appropriation);
-        TXmlNode notesAbstract = doc.AddNode(statement, "StatementAppropriationRetainedEarningsNotesAbstract");
+        TXmlNode notesAbstract =
+            doc.AddNode(statement, "StatementAppropriationRetainedEarningsNotesAbstract");
         // The directors' and the auditors' report: its date, then the title and name of each one named.
         auto officers = [&](const std::string& kind, const std::string& date, const auto& people) {
             TXmlNode report = doc.AddNode(notesAbstract, kind + "sReportAbstract");

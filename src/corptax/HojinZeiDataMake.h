@@ -55,13 +55,20 @@ struct TRiekiSyobunKeisansyoItemValue {
     std::array<TYakuinItemValue, 2> auditors;
 };
 
+// The values of MakeResult: building has begun, the lists are made, or an assignment of the statement of
+// changes in net assets is one the form does not allow (nothing is written then).
+inline constexpr int kMakeResultStarted = 3;
+inline constexpr int kMakeResultMade = 1;
+inline constexpr int kMakeResultAssignmentRefused = 9;
+
 class THojinZeiDataMake : public TZaimuDataLoad {
 public:
-    int MakeResult = 3;
-    int DataType = 0;       // 1 corporation, 3 medical corporation
-    int MakeNetAssets = 0;  // 1: make the statement of changes in net assets
+    int MakeResult = kMakeResultStarted;
+    int DataType = 0;      // kDataTypeHoujin or kDataTypeIryouHoujin
+    int MakeNetAssets = 0; // 1: make the statement of changes in net assets
     // The first assignment the form does not allow (account, reason and amount, "\r" between them),
-    // when MakeResult is 9; the warning box is not shown when the check is quiet (a preview).
+    // when MakeResult is kMakeResultAssignmentRefused; the warning box is not shown when the check is
+    // quiet (a preview).
     std::string NotAllowedAssignment;
     bool QuietAssignmentCheck = false;
 
@@ -71,8 +78,8 @@ public:
     bool notesRead = false;
     TChukihyoRendoIO notes;
 
-    // Builds every statement and writes the DATA node; returns MakeResult (9: an assignment the form
-    // does not allow; nothing is written then).
+    // Builds every statement and writes the DATA node; returns MakeResult (nothing is written when it is
+    // kMakeResultAssignmentRefused).
     int MakeData(TXmlSaveDoc& doc);
     // Builds every statement without writing anything; returns MakeResult as MakeData does.
     int MakeStatements();
@@ -82,13 +89,16 @@ public:
     void MakeNetAssetsStatement();
     void MakeAppropriationStatement();
     void LoadNotesTemplate();
+    // The statement layout of the data type.
+    TStatementLayout Layout() const;
 
 private:
-    TStatementLayout Layout() const;
     std::vector<TStatementRow*>& StatementRows();
-    void AddNetAssetsRow(const TStatementRow& row, int counter, class THojinZeiKabunusiSihonHendouKeisansyo& set);
+    void AddNetAssetsRow(const TStatementRow& row, int counter,
+                         class THojinZeiKabunusiSihonHendouKeisansyo& set);
     void AddChanges(THojinZeiKabunusiSisanItemValue& column, int subrec, const TStatementRow& row,
-                    class THojinZeiKabunusiSihonHendouKeisansyo& set, std::vector<std::string>& netIncomeColumns);
+                    class THojinZeiKabunusiSihonHendouKeisansyo& set,
+                    std::vector<std::string>& netIncomeColumns);
     void WriteDataNode(TXmlSaveDoc& doc) const;
 
     std::vector<std::string> netIncomeColumns_; // columns that have received the net income

@@ -73,11 +73,12 @@ std::string NumberedName(const char* pattern, int number) {
 void THojinZeiDataMake::MakeNetAssetsStatement() {
     THojinZeiKabunusiSihonHendouKeisansyo set;
     // A statement made from partial lists would be wrong while looking right: the export fails instead.
-    if (!set.LoadKamokuList() || !set.LoadJiyuuList()) throw EDataExportError("決算書の集計処理に失敗しました。", 1, "");
+    if (!set.LoadKamokuList() || !set.LoadJiyuuList())
+        throw EDataExportError("決算書の集計処理に失敗しました。", kExportErrorAggregation, "");
     set.LoadAssignments();
     MakeNetAssets = set.SakuseiKubun;
     if (MakeNetAssets == 0) {
-        MakeResult = 1;
+        MakeResult = kMakeResultMade;
         return;
     }
 
@@ -95,7 +96,7 @@ void THojinZeiDataMake::MakeNetAssetsStatement() {
         }
     });
 
-    MakeResult = 1;
+    MakeResult = kMakeResultMade;
     for (const auto& column : netAssetColumns) {
         if (!column.hasValues) continue;
         for (const auto& change : column.changes) {
@@ -110,7 +111,7 @@ void THojinZeiDataMake::MakeNetAssetsStatement() {
                     "割り当て設定を見直して下さい。\r\r\r[エラー割り当て項目の情報 (財務 → 匠星)]\r" +
                         NotAllowedAssignment,
                     TMsgDlgType::Warning, {TMsgDlgBtn::OK});
-            MakeResult = 9;
+            MakeResult = kMakeResultAssignmentRefused;
             return;
         }
     }
@@ -259,7 +260,7 @@ void THojinZeiDataMake::MakeAppropriationStatement() {
         a.auditors[0] = {titles[2], officer("監査１")};
         a.auditors[1] = {titles[2], officer("監査２")};
     });
-    MakeResult = 1;
+    MakeResult = kMakeResultMade;
 }
 
 } // namespace shosei

@@ -134,7 +134,7 @@ THojinZeiItemList Pass(std::vector<TStatementRow*>& rows, Layout layout, TRange 
         if (range == TRange::BalanceSheet && row->displayCode >= "4100") break;
         if (range == TRange::ProfitAndLoss && row->displayCode < "4100") continue;
         if (row->name.empty() && !row->closing.IsZero())
-            throw EDataExportError("決算書項目で空の印刷名称が存在します。", 2, "");
+            throw EDataExportError("決算書項目で空の印刷名称が存在します。", kExportErrorEmptyPrintName, "");
         const int code = CodeNumber(row->displayCode);
         if (code < 0) continue;
         table(work, *row, code);

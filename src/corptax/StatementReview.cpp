@@ -4,19 +4,10 @@
 #include "corptax/HojinZeiDataMake.h"
 
 namespace shosei {
-namespace {
-
-TStatementLayout LayoutOf(int dataType) {
-    if (dataType == 1) return TStatementLayout::Corporation;
-    if (dataType == 3) return TStatementLayout::Medical;
-    return TStatementLayout::Other;
-}
-
-} // namespace
 
 TStatementsToCheck StatementsToCheck(const THojinZeiDataMake& maker, int createFlag) {
     TStatementsToCheck s;
-    s.layout = LayoutOf(maker.DataType);
+    s.layout = maker.Layout();
     s.taxIncluded = maker.taxMode == 0;
     s.netAssetsRequested = createFlag == 1;
     s.netAssetsMade = maker.MakeNetAssets == 1;
@@ -33,7 +24,7 @@ TStatementCheckResult ReviewExport(THojinZeiDataExport& exp) {
     exp.LoadDataMake(maker);
     const int createFlag = exp.Keisansyo ? exp.Keisansyo->SakuseiKubun : 0;
     maker.QuietAssignmentCheck = true;
-    if (maker.MakeStatements() == 9) {
+    if (maker.MakeStatements() == kMakeResultAssignmentRefused) {
         // The finish would stop with the warning; the preview tells it as a finding.
         TStatementCheckResult result = CheckStatements(StatementsToCheck(maker, 0));
         std::string detail = maker.NotAllowedAssignment;

@@ -2,6 +2,7 @@
 #include "dataselect/DataSentakuList.h"
 
 #include "core/TextRoutines.h"
+#include "core/Version.h"
 #include "db/AccReg.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
@@ -242,8 +243,8 @@ int TDataInfomation::ReadIniFile(const std::string& folder) {
 int TDataInfomation::ReadIniFile(const std::string& host, const std::string& folder) {
     ClearDataInfoRec();
     if (TrimWide(folder).empty()) return 1;
-    if (connectionKind == 0) return ReadLocal(folder);
-    if (connectionKind == 1 || connectionKind == 2) return ReadServer(host, folder);
+    if (connectionKind == kConnectLocal) return ReadLocal(folder);
+    if (IsServerConnection(connectionKind)) return ReadServer(host, folder);
     return 1;
 }
 
@@ -408,9 +409,7 @@ void TDataInfomation::WriteIniFile(const std::string& folder, const std::string&
         ini.WriteInteger(kSectionInfo, "BUMONCNT", rec_.bumonCnt);
         ini.WriteInteger(kSectionInfo, "SIWAKE", rec_.siwake);
         ini.WriteInteger(kSectionInfo, "TOTALSIWAKE", rec_.totalSiwake);
-        char version[48];
-        std::snprintf(version, sizeof version, "%d.%d.%d", rec_.verMajor, rec_.verMinor1, rec_.verMinor2);
-        ini.WriteString(kSectionInfo, "VERSION1", version);
+        ini.WriteString(kSectionInfo, "VERSION1", VersionText(rec_.verMajor, rec_.verMinor1, rec_.verMinor2));
         ini.WriteString(kSectionInfo, "VERSION2", rec_.verText);
         ini.WriteInteger(kSectionInfo, "GASSANKBN", rec_.gassanKbn);
         ini.WriteInteger(kSectionInfo, "USEMYNUMBER", rec_.useMyNumber);
@@ -544,9 +543,9 @@ int TDataInfomation::CheckDataStatus(const std::string& folder, bool reportMissi
     ReadIniFile(folder);
     const int status = rec_.status;
     bool allowedStatus = false;
-    if (connectionKind == 0)
+    if (connectionKind == kConnectLocal)
         allowedStatus = status == dsFree;
-    else if (connectionKind == 1 || connectionKind == 2)
+    else if (IsServerConnection(connectionKind))
         allowedStatus = status == dsFree || status == dsInUse;
     if (status == dsNoData || status == dsDamaged || allowedStatus || !reportStatus) return status;
 
@@ -589,11 +588,11 @@ void InstallDataInfomationHooks(TDM& dm, TDataInfomation* info) {
     dm.onRecordOpened = [info, keepShare](const std::string& folder) {
         info->ClearDataInfoRec();
         if (info->GetDataInfoRec() != 1) return;
-        if (AppSettings().connectionKind == 0) keepShare(info->Rec(), folder);
+        if (AppSettings().connectionKind == kConnectLocal) keepShare(info->Rec(), folder);
         info->Rec().status = dsInUse;
         info->Rec().opCode = AppSettings().opCode;
         info->Rec().opName = AppSettings().opName;
-        if (AppSettings().connectionKind == 0) info->WriteIniFile(folder, "");
+        if (AppSettings().connectionKind == kConnectLocal) info->WriteIniFile(folder, "");
     };
     dm.onRecordClosed = [info, keepShare](const std::string& folder, bool writeBack) {
         info->ClearDataInfoRec();

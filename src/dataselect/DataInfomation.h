@@ -4,6 +4,8 @@
 // TDataInfomation reads and writes that file, reads the same information from an open user database, and
 // answers whether a data set may be chosen. In the server connection kinds the file is not used: the state
 // comes from the data list and from the database server.
+#include "platform/AppSettings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -104,7 +106,7 @@ public:
 
     TDataInfomation();
 
-    int connectionKind = 0; // set by the owner: 0 local, 1 server, 2 SBC
+    int connectionKind = kConnectLocal; // set by the owner
 
     TDataInfomationRec& Rec() { return rec_; }
     const TDataInfomationRec& Rec() const { return rec_; }
@@ -139,8 +141,8 @@ public:
     static std::string IniFileName(const std::string& folder);
 
 private:
-    bool LocalKind() const { return connectionKind == 0; }
-    bool WritesFile() const { return connectionKind == 0 || connectionKind > 2; }
+    bool LocalKind() const { return connectionKind == kConnectLocal; }
+    bool WritesFile() const { return connectionKind == kConnectLocal || connectionKind > kConnectSbc; }
     int ReadLocal(const std::string& folder);
     int ReadServer(const std::string& host, const std::string& folder);
     void WriteOperatorPair(const std::string& folder, const char* statusKey, const char* codeKey,

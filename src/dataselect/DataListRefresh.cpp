@@ -1,7 +1,7 @@
 #include "dataselect/DataListRefresh.h"
 
 #include "dataselect/DataInfomation.h"
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 #include "dataselect/DataVerify.h"
 #include "db/DM.h"
 #include "platform/AppSettings.h"
@@ -49,7 +49,7 @@ void RebuildChildren(TDataSentakuListCtl& list, TDataInfomation& info, TDataSent
             TDataSentakuListCtl::SetDataListRecFromInfo(info.Rec(), child);
         } else {
             child.ENTTEXT = child.DispText = "破損データ";
-            child.DATA_STATUS = 1;
+            child.DATA_STATUS = kDataStatusDamaged;
         }
         child.GASSAN = 10;
         child.UPDATE_LOCK = row.Rec.UPDATE_LOCK;
@@ -76,9 +76,9 @@ void EmptyRow(TDataSentakuListCtl& list, TDataSentakuRec& row) {
 
 void RefreshDataListRow(TDataSentakuListCtl& list, TDataInfomation& info, TDataSentakuRec& row) {
     TDataListRec& rec = row.Rec;
-    if (rec.DATA_STATUS == 1) return;
+    if (rec.DATA_STATUS == kDataStatusDamaged) return;
     const std::string folder = SentakuFolderOf(rec);
-    const bool local = AppSettings().connectionKind == 0;
+    const bool local = AppSettings().connectionKind == kConnectLocal;
     if (!HasDataFile(folder)) {
         if (local && rec.NETDRIVE == 0) {
             std::error_code ignored;
@@ -97,7 +97,7 @@ void RefreshDataListRow(TDataSentakuListCtl& list, TDataInfomation& info, TDataS
     info.ClearDataInfoRec();
     if (info.GetFolderDataInfoRec(folder) != 1) {
         if (LastVerifyFoundDamage()) {
-            rec.DATA_STATUS = 1;
+            rec.DATA_STATUS = kDataStatusDamaged;
             list.UpdateDataListRecord(rec, false);
         }
         return;

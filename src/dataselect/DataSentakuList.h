@@ -7,6 +7,7 @@
 // Every statement names the group of the process settings, so one group's work never touches another
 // group's rows. Table names and orders come from fixed lists; values are always bound as parameters.
 #include "core/Date.h"
+#include "platform/AppSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,10 @@
 namespace shosei {
 
 struct TDataInfomationRec;
+
+// DATA_STATUS of a data-list row: a damaged data set is shown in red and cannot be chosen.
+inline constexpr uint8_t kDataStatusSound = 0;
+inline constexpr uint8_t kDataStatusDamaged = 1;
 
 // One row of the data list.
 struct TDataListRec {
@@ -43,7 +48,7 @@ struct TDataListRec {
     int32_t UPDATE_LOCK = 0;
     uint8_t GASSAN = 0; // 0 normal, 1 consolidated, 2 consolidated head/branch, 10 distributed child
     std::string DispText;
-    uint8_t DATA_STATUS = 0; // 0 sound, 1 damaged
+    uint8_t DATA_STATUS = 0; // kDataStatusSound or kDataStatusDamaged
     std::string YOBI1, YOBI2, YOBI3;
     // Working fields of the callers: cleared on every load, never written.
     int32_t WorkInteger = 0;
@@ -68,7 +73,7 @@ public:
     // Filter modes of the listing.
     enum { kAllRows = 0, kNamedRows = 1, kFreeSlots = 2 };
 
-    int connectionKind = 0; // 0 local, 1 server, 2 SBC; set by the owner
+    int connectionKind = kConnectLocal; // set by the owner
     int nameFilter = kAllRows;
     int nendoFilter = 0;       // 0: any fiscal year
     std::string shougouFilter; // empty: any company
@@ -125,7 +130,7 @@ public:
     static std::string MakeLocalPath(const TDataListRec& rec);
 
 private:
-    bool ServerKind() const { return connectionKind == 1 || connectionKind == 2; }
+    bool ServerKind() const { return IsServerConnection(connectionKind); }
     int GetDataFolderNameRaw(int increment);
 
     int dataPlace_ = 0;

@@ -9,6 +9,9 @@ namespace shosei {
 // Version condition modes; only a caller's parameters set a mode other than equal, it is never stored.
 enum TKensakuVerMode { kVerEqual = 0, kVerMajorEqual = 1, kVerAtLeast = 2 };
 
+// The data-kind condition of the link wizard: corporations and medical corporations.
+inline constexpr int32_t kKensakuCorporateKinds = -13;
+
 struct TDataKensakuRec {
     int32_t OPCODE = 0;
     int32_t LISTTYPE = 0; // 0 the data selection list, 1 the shared-data chooser's list

@@ -27,9 +27,12 @@ std::string UnreachableReasons(int kind) {
         "Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーションがサーバーと通信できる状態か確認して下さい。",
     };
     const char* numbers[] = {"１）", "２）", "３）", "４）"};
-    if (kind == 0) return text + "１）データファイルが見つからない。\r２）別のプロセスがデータファイルを使用中。";
+    if (kind == kConnectLocal)
+        return text + "１）データファイルが見つからない。\r２）別のプロセスがデータファイルを使用中。";
     int n = 0;
-    if (kind == 2) text += std::string(numbers[n++]) + RemoteDesktopName() + "ソリューションが正常に動作しているか確認して下さい。\r";
+    if (kind == kConnectSbc)
+        text += std::string(numbers[n++]) + RemoteDesktopName() +
+                "ソリューションが正常に動作しているか確認して下さい。\r";
     for (const std::string& reason : serverReasons) text += std::string(numbers[n++]) + reason + "\r";
     return text;
 }
@@ -51,7 +54,9 @@ void ShowConnectFailure(const std::exception& error, int kind) {
 
 } // namespace
 
-int ConnectionKindOf(const TLogonInput& input) { return input.sbc ? 2 : (input.clientServer ? 1 : 0); }
+int ConnectionKindOf(const TLogonInput& input) {
+    return input.sbc ? kConnectSbc : (input.clientServer ? kConnectServer : kConnectLocal);
+}
 
 TLogonOutcome RunLogon(const TLogonInput& input) {
     TAppSettings& s = AppSettings();
@@ -74,9 +79,10 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
         return TLogonOutcome::FocusCode;
     }
 
-    if (kind != 0) {
-        const std::string hint = kind == 1 ? "[サーバー設定]ボタンを押して正しい情報を入力して下さい。"
-                                           : "[データサーバーの設定]を起動し正しい情報を入力して下さい。";
+    if (kind != kConnectLocal) {
+        const std::string hint = kind == kConnectServer
+                                     ? "[サーバー設定]ボタンを押して正しい情報を入力して下さい。"
+                                     : "[データサーバーの設定]を起動し正しい情報を入力して下さい。";
         if (s.hostName.empty()) {
             MessageDlg("データサーバーのコンピュータ名が設定されていません。\r" + hint, TMsgDlgType::Error, {TMsgDlgBtn::OK});
             return TLogonOutcome::StayOpen;
@@ -168,7 +174,7 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
             throw;
         }
         // The work folder lies on the drive of the system folder; here every path starts at the one root.
-        if (kind != 0) s.serverWorkFolder = JoinPath("/", ProductInfo().serverTempDir);
+        if (kind != kConnectLocal) s.serverWorkFolder = JoinPath("/", ProductInfo().serverTempDir);
         try {
             SaveConnectKind(kind);
         } catch (const std::exception&) {

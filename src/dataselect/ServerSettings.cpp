@@ -122,7 +122,7 @@ void LoadStartupConnectionSettings() {
     s.dbPassword = AsciiLower(password.empty() ? ProductInfo().defaultDbPassword : password);
 
     // The local kind: no host, no remote desktop, no server groups.
-    s.connectionKind = 0;
+    s.connectionKind = kConnectLocal;
     s.hostName.clear();
     s.goGlobal = false;
     s.groupId = 10000;

@@ -7,6 +7,7 @@
 
 #include "core/Periods.h"
 #include "core/TextRoutines.h"
+#include "core/Version.h"
 #include "platform/AppSettings.h"
 
 #include <cstdio>
@@ -484,12 +485,9 @@ std::string TDM::fnGetDataBaseVer() {
         TFbQuery q(tr);
         q.SetSQL("SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1");
         q.Open();
-        if (!q.Eof()) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%d.%d.%d", q.FieldByName("MAJOR").AsInteger(),
-                          q.FieldByName("MINOR1").AsInteger(), q.FieldByName("MINOR2").AsInteger());
-            version = buf;
-        }
+        if (!q.Eof())
+            version = VersionText(q.FieldByName("MAJOR").AsInteger(), q.FieldByName("MINOR1").AsInteger(),
+                                  q.FieldByName("MINOR2").AsInteger());
         q.Close();
         tr.Commit();
     } catch (const std::exception& e) {

@@ -1,8 +1,8 @@
 // The trial balance in the medical-corporation layout: totals per business type on fixed rows 1..60,
 // the trial balance read as a facility comparison over all facilities, and the statement formulas of
 // medical corporations.
-#include "db/TrialBalance.h"
 #include "core/TextRoutines.h"
+#include "db/TrialBalance.h"
 
 #include "core/Cp932.h"
 #include "db/AccInfo.h"
@@ -32,14 +32,10 @@ bool OneOf(int value, std::initializer_list<int> values) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // The code as a whole number; 0 when it is not one.
-int CodeNumber(const std::string& code) { return ParseDecimalAs<int>(code).value_or(0); }
+int CodeNumber(const std::string& code) {
+    return ParseDecimalAs<int>(code).value_or(0);
+}
 
 class TMedicalLoader : private TBalanceTables {
 public:

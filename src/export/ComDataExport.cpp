@@ -141,7 +141,8 @@ void TComDataExport::SetBasicNode(TXmlSaveDoc& doc) const {
     doc.AddTextNode(basic, "KOMONSAKINAME", CompanyName);
     // Only the prefix "RI25" has a layout; any other stops right after the company name.
     if (GyoumuPrefix != "RI25")
-        throw EDataExportError("業務Prefixが条件に加えられていません。", 256, "SetBasicNode(BASICﾉｰﾄﾞを作成)");
+        throw EDataExportError("業務Prefixが条件に加えられていません。", kExportErrorNoBasicLayout,
+                               "SetBasicNode(BASICﾉｰﾄﾞを作成)");
     doc.AddTextNode(basic, "JIGYOUNENDOFROM", periodFrom.ToYmd());
     doc.AddTextNode(basic, "JIGYOUNENDOTO", periodTo.ToYmd());
 

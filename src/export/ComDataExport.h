@@ -16,6 +16,19 @@ namespace shosei {
 // An error of the export that the user is meant to see: a fixed Japanese message, the place where it
 // arose and a code (1 aggregation failed, 2 empty print name, 6 inconsistent statement of changes in
 // net assets, 256 no BASIC layout for the prefix).
+// The codes of EDataExportError.
+inline constexpr int kExportErrorAggregation = 1;         // the statements could not be totalled
+inline constexpr int kExportErrorEmptyPrintName = 2;      // a statement item with an amount has no name
+inline constexpr int kExportErrorNetAssetsAssignment = 6; // an assignment the form does not allow
+inline constexpr int kExportErrorSettingsToCorrect = 16;  // any other setting the user can correct
+inline constexpr int kExportErrorNoBasicLayout = 256;     // no BASIC layout for the product's prefix
+
+// True for the codes after which the user can correct the settings on the wizard's pages and finish
+// again: the finish step tells them as information and the wizard stays open.
+inline bool IsCorrectableExportError(int code) {
+    return code == kExportErrorNetAssetsAssignment || code == kExportErrorSettingsToCorrect;
+}
+
 class EDataExportError : public std::runtime_error {
 public:
     EDataExportError(const std::string& message, int code, std::string place = {})

@@ -13,6 +13,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The kinds of installation (connectionKind): the data on this computer, on a database server, or on a
+// database server used through a remote desktop solution (SBC).
+inline constexpr int kConnectLocal = 0;
+inline constexpr int kConnectServer = 1;
+inline constexpr int kConnectSbc = 2;
+// True for the kinds that work through a database server.
+inline bool IsServerConnection(int kind) {
+    return kind == kConnectServer || kind == kConnectSbc;
+}
+
 struct TAppSettings {
     std::string programFolder; // folder of the running executable
     std::string installRoot;   // parent of the program folder
@@ -32,9 +42,9 @@ struct TAppSettings {
     bool goGlobal = false;
     bool group = false;
     int groupId = 10000;
-    int connectionKind = 0; // 0 local, 1 server, 2 SBC
-    int opCode = 0;         // group id × 10000 + login code
-    int opNumber = 0;       // the login code
+    int connectionKind = kConnectLocal;
+    int opCode = 0;   // group id × 10000 + login code
+    int opNumber = 0; // the login code
     int jobLevel = 0;
     bool officeFlag = false;
     bool myNumberAdmin = false;

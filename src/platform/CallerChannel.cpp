@@ -71,7 +71,8 @@ void InstallLastResortHandlers() {
 void ArmLastResortReply(int64_t handle, uint32_t msg, int32_t param) {
     if (!FillAddress(CallerSocketPath(handle), lastResort.addr)) return;
     char post[80];
-    std::snprintf(post, sizeof post, "post %u %d 2", static_cast<unsigned>(msg), static_cast<int>(param));
+    std::snprintf(post, sizeof post, "post %u %d %d", static_cast<unsigned>(msg), static_cast<int>(param),
+                  static_cast<int>(kCallerResultFailed));
     const char* texts[3] = {"foreground", "enable", post};
     for (int i = 0; i < 3; ++i) {
         std::snprintf(lastResort.texts[i], sizeof lastResort.texts[i], "%s", texts[i]);
@@ -109,7 +110,7 @@ void PostCallerMessage(int64_t handle, uint32_t msg, int32_t wparam, int32_t lpa
 }
 
 TCallerReply::~TCallerReply() {
-    Finish(2);
+    Finish(kCallerResultFailed);
 }
 
 void TCallerReply::Begin(int64_t handle, uint32_t msg, int32_t param) {

@@ -20,6 +20,11 @@ void EnableCallerWindow(int64_t handle);
 void BringCallerToFront(int64_t handle);
 void PostCallerMessage(int64_t handle, uint32_t msg, int32_t wparam, int32_t lparam);
 
+// The results a caller is posted; the wizard exits with the same number.
+inline constexpr int32_t kCallerResultCreated = 0;   // the intermediate file was created
+inline constexpr int32_t kCallerResultCancelled = 1; // the user cancelled or closed the wizard
+inline constexpr int32_t kCallerResultFailed = 2;    // failed or not finished
+
 // The reply the caller is owed from the moment its window was disabled: brought to the front, enabled,
 // and the posted message with the result. It is sent exactly once: by Finish(), or with result 2
 // (failed) when the object goes away unfinished (an exception unwinding the start-up), when the

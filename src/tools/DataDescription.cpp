@@ -2,7 +2,9 @@
 
 #include "core/Periods.h"
 #include "core/TextRoutines.h"
+#include "db/AccInfo.h"
 #include "platform/Paths.h"
+#include "tools/DescriptionFile.h"
 
 #include <algorithm>
 #include <set>
@@ -18,517 +20,6 @@ std::string DateText(const TDate& d) {
 
 [[noreturn]] void FailAt(const std::string& where, const std::string& message) {
     throw ERendoError(where + ": " + message);
-}
-
-// A text member that must not be blank.
-std::string Code(const TJsonPlace& p, const std::string& key) {
-    std::string text = p[key].AsText();
-    if (text.find_first_not_of(' ') == std::string::npos) p[key].Fail("空のコードは使えません。");
-    return text;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// One file (template or description) as read, before merging.
-
-struct TRecurring {
-    std::string text;
-    std::vector<int> months;
-    std::vector<int> days;
-    bool adjustment = false;
-    std::vector<Currency> amounts; // one per month
-    TJournalLine debit, credit;
-    std::string facility;
-    std::string where;
-};
-
-struct TFileContent {
-    std::string templateName;
-    bool hasTemplate = false;
-    std::vector<TCompanyValue> company;
-    std::optional<std::array<int, 3>> version;
-    std::string versionWhere;
-    std::vector<TTaxKind> taxKinds;
-    std::vector<TStatementItem> items;
-    std::vector<TAccount> accounts;
-    std::vector<TSubAccount> subAccounts;
-    std::vector<TTotal> totals;
-    std::vector<TSystemAccount> systemAccounts;
-    std::vector<TFacility> facilities;
-    std::vector<TDepartment> departments;
-    std::vector<TOperatorRight> operatorRights;
-    std::vector<TOpeningBalance> openingBalances;
-    bool allowUnbalancedOpenings = false;
-    std::vector<TPastMovement> pastMovements;
-    std::vector<TJournalEntry> journal;
-    std::vector<TRecurring> recurring;
-    std::optional<TConsumptionTaxClosing> consumptionTaxClosing;
-    std::vector<TChangeReason> changeReasons;
-    std::vector<TSettingRow> settings, facilitySettings, reportSettings;
-    std::vector<TNoteRow> notes;
-    std::vector<TLinkSettingsSection> linkSettings;
-    std::vector<TOperatorSetting> operatorSettings;
-};
-
-// Each array member, checked to be an array of objects.
-template <typename F> void EachObject(const TJsonPlace& root, const std::string& key, F&& f) {
-    if (!root.Has(key)) return;
-    const TJsonPlace list = root[key];
-    list.ExpectArray();
-    for (size_t i = 0; i < list.Size(); ++i)
-        f(list.At(i));
-}
-
-// A settings value as stored: a text is stored as written; true/false, whole numbers and amounts are
-// written in the encoding of the type name.
-std::string SettingText(const TJsonPlace& p, const std::string& type) {
-    const json& v = p.Value();
-    if (v.is_string()) return p.AsMultilineText();
-    if (v.is_boolean()) {
-        if (type != "論理") p.Fail("true / false は型「論理」の設定にだけ書けます。");
-        return v.get<bool>() ? "TRUE" : "FALSE";
-    }
-    if (v.is_number_integer()) {
-        if (type == "整数") return std::to_string(p.AsInteger(INT64_MIN, INT64_MAX));
-        if (type == "金額") return p.AsAmount().ToText();
-        if (type == "文字") return std::to_string(p.AsInteger(INT64_MIN, INT64_MAX));
-        p.Fail("数値は型「整数」「金額」「文字」の設定にだけ書けます。");
-    }
-    p.Fail("設定の値は文字列、数値、true / false のどれかで書いて下さい。");
-}
-
-TJournalLine ReadLine(const TJsonPlace& p, bool withAmount) {
-    TJournalLine line;
-    line.where = p.Where();
-    if (p.IsString() && !withAmount) {
-        line.account = p.AsText();
-        return line;
-    }
-    if (withAmount)
-        p.ExpectObject({"account", "subAccount", "department", "tax", "taxAmount", "amount"});
-    else
-        p.ExpectObject({"account", "subAccount", "department", "tax", "taxAmount"});
-    line.account = p["account"].AsText();
-    line.subAccount = p.Text("subAccount");
-    line.department = p.Text("department");
-    line.tax = p.OptionalInt("tax", 0, 32767);
-    line.taxAmount = p.OptionalAmount("taxAmount");
-    if (withAmount) line.amount = p["amount"].AsAmount();
-    return line;
-}
-
-int ReadState(const TJsonPlace& p) {
-    const std::string s = p.AsText();
-    if (s == "valid") return 0;
-    if (s == "corrected") return 1;
-    if (s == "deleted") return 2;
-    p.Fail("「" + s + "」は使えません。valid, corrected, deleted のどれかを書いて下さい。");
-}
-
-TJournalEntry ReadEntry(const TJsonPlace& p) {
-    p.ExpectObject({"date", "period", "facility", "text", "state", "operator", "debit", "credit", "amount",
-                    "debits", "credits"});
-    TJournalEntry e;
-    e.where = p.Where();
-    e.date = p["date"].AsDate();
-    e.period = p.OptionalInt("period", 1, 16);
-    e.facility = p.Text("facility");
-    e.text = p.Text("text");
-    if (p.Has("state")) e.state = ReadState(p["state"]);
-    e.operatorNo = p.Int("operator", 0, 0, 9999);
-    const bool simple = p.Has("debit") || p.Has("credit") || p.Has("amount");
-    const bool compound = p.Has("debits") || p.Has("credits");
-    if (simple && compound) p.Fail("debit / credit / amount と debits / credits は一緒に書けません。");
-    if (compound) {
-        for (const char* side : {"debits", "credits"}) {
-            const TJsonPlace list = p[side];
-            list.ExpectArray();
-            if (list.Size() == 0) list.Fail("行が一つもありません。");
-            for (size_t i = 0; i < list.Size(); ++i)
-                (std::string(side) == "debits" ? e.debits : e.credits).push_back(ReadLine(list.At(i), true));
-        }
-    } else {
-        TJournalLine debit = ReadLine(p["debit"], false);
-        TJournalLine credit = ReadLine(p["credit"], false);
-        debit.amount = credit.amount = p["amount"].AsAmount();
-        e.debits.push_back(debit);
-        e.credits.push_back(credit);
-    }
-    return e;
-}
-
-// "linkSettings": {"section": {"key": "value", ...}, ...}; a value may be a text or a whole number.
-std::vector<TLinkSettingsSection> ReadLinkSettings(const TJsonPlace& root) {
-    std::vector<TLinkSettingsSection> sections;
-    if (!root.Has("linkSettings")) return sections;
-    const TJsonPlace list = root["linkSettings"];
-    list.ExpectObject();
-    for (const auto& [name, body] : list.Value().items()) {
-        const TJsonPlace p = list[name];
-        p.ExpectObject();
-        if (name.empty() || name.find_first_of("[]\r\n") != std::string::npos)
-            p.Fail("連動設定のセクション名に空文字、[ ]、改行は使えません。");
-        TLinkSettingsSection section{name, {}, p.Where()};
-        for (const auto& [key, value] : body.items()) {
-            const TJsonPlace v = p[key];
-            if (key.empty() || key.find_first_of("=\r\n") != std::string::npos)
-                v.Fail("連動設定のキーに空文字、=、改行は使えません。");
-            std::string text;
-            if (v.IsString())
-                text = v.AsText();
-            else if (v.Value().is_number_integer())
-                text = std::to_string(v.AsInteger(INT64_MIN, INT64_MAX));
-            else
-                v.Fail("連動設定の値は文字列か整数で書いて下さい。");
-            if (text.find_first_of("\r\n") != std::string::npos) v.Fail("連動設定の値に改行は使えません。");
-            section.values.emplace_back(key, text);
-        }
-        sections.push_back(std::move(section));
-    }
-    return sections;
-}
-
-// "operatorSettings": [{"operator": 10, "code": "...", "type": "整数", "value": "1"}, ...].
-std::vector<TOperatorSetting> ReadOperatorSettings(const TJsonPlace& root) {
-    std::vector<TOperatorSetting> settings;
-    EachObject(root, "operatorSettings", [&](const TJsonPlace& p) {
-        p.ExpectObject({"operator", "code", "type", "value"});
-        TOperatorSetting s;
-        s.operatorNo = p["operator"].AsInt(1, 9999);
-        s.code = Code(p, "code");
-        s.type = p["type"].AsText();
-        s.text = SettingText(p["value"], s.type);
-        s.where = p.Where();
-        settings.push_back(s);
-    });
-    return settings;
-}
-
-TFileContent ReadFile(const std::string& path, bool isTemplate) {
-    const json document = ReadJsonFile(path);
-    const TJsonPlace root(path, document);
-    if (isTemplate) {
-        root.ExpectObject({"company", "version", "taxKinds", "items", "accounts", "subAccounts", "totals",
-                           "systemAccounts", "settings", "facilitySettings", "reportSettings"});
-    } else {
-        root.ExpectObject({"template",
-                           "company",
-                           "version",
-                           "taxKinds",
-                           "items",
-                           "accounts",
-                           "subAccounts",
-                           "totals",
-                           "systemAccounts",
-                           "facilities",
-                           "departments",
-                           "operatorRights",
-                           "openingBalances",
-                           "allowUnbalancedOpenings",
-                           "pastMovements",
-                           "journal",
-                           "recurring",
-                           "closing",
-                           "changeReasons",
-                           "settings",
-                           "facilitySettings",
-                           "reportSettings",
-                           "notes",
-                           "officers",
-                           "linkSettings",
-                           "operatorSettings"});
-    }
-    TFileContent c;
-    if (root.Has("template")) {
-        c.hasTemplate = true;
-        c.templateName = root["template"].AsText();
-        if (c.templateName != "corporation" && c.templateName != "medical" && c.templateName != "none")
-            root["template"].Fail(
-                "「" + c.templateName +
-                "」という雛形はありません。corporation, medical, none のどれかを書いて下さい。");
-    }
-    if (root.Has("company")) {
-        const TJsonPlace company = root["company"];
-        company.ExpectObject();
-        for (auto it = company.Value().begin(); it != company.Value().end(); ++it) {
-            const TJsonPlace v = company[it.key()];
-            if (v.IsObject() || v.IsArray())
-                v.Fail("会社の設定には値 (文字列、数値、日付、null) だけを書けます。");
-            if (v.IsString()) v.AsText(); // a name or code of one line
-
-            c.company.push_back({AsciiUpper(it.key()), it.value(), path, v.Path(), v.Where()});
-        }
-    }
-    if (root.Has("version")) {
-        const TJsonPlace v = root["version"];
-        const std::string text = v.AsText();
-        int a = 0, b = 0, d = 0;
-        char dot1 = 0, dot2 = 0, extra = 0;
-        if (std::sscanf(text.c_str(), "%d%c%d%c%d%c", &a, &dot1, &b, &dot2, &d, &extra) != 5 || dot1 != '.' ||
-            dot2 != '.' || a < 0 || b < 0 || d < 0)
-            v.Fail("「" + text + "」はバージョンとして読めません。\"8.0.0\" の形で書いて下さい。");
-        c.version = std::array<int, 3>{a, b, d};
-        c.versionWhere = v.Where();
-    }
-    EachObject(root, "taxKinds", [&](const TJsonPlace& p) {
-        p.ExpectObject({"kind", "name", "rate", "urikai"});
-        c.taxKinds.push_back({p["kind"].AsInt(0, 32767), p.Text("name"), p.Amount("rate"),
-                              p.Int("urikai", 0, 0, 2), p.Where()});
-    });
-    EachObject(root, "items", [&](const TJsonPlace& p) {
-        p.ExpectObject({"rec", "group", "subrec", "name", "groupM2", "groupM3", "groupR1", "groupR2"});
-        TStatementItem item;
-        item.rec = p["rec"].AsInt(1, INT32_MAX);
-        item.group = Code(p, "group");
-        item.subrec = p["subrec"].AsInt(0, INT32_MAX);
-        item.name = p.Text("name");
-        item.groupM2 = p.Text("groupM2");
-        item.groupM3 = p.Text("groupM3");
-        item.groupR1 = p.Text("groupR1");
-        item.groupR2 = p.Text("groupR2");
-        item.where = p.Where();
-        c.items.push_back(item);
-    });
-    EachObject(root, "accounts", [&](const TJsonPlace& p) {
-        p.ExpectObject({"code", "userCode", "name", "kana", "item", "use", "side", "tax"});
-        TAccount a;
-        a.code = Code(p, "code");
-        a.userCode = p.Text("userCode", a.code);
-        a.name = p["name"].AsText();
-        a.kana = p.Text("kana");
-        if (p.Has("item") && !p["item"].IsNull()) a.item = p["item"].AsInt(1, INT32_MAX);
-        a.use = p.Int("use", 1, 0, 1);
-        a.side = p["side"].AsInt(1, 4);
-        a.tax = p.Int("tax", 0, 0, 32767);
-        a.where = p.Where();
-        c.accounts.push_back(a);
-    });
-    EachObject(root, "subAccounts", [&](const TJsonPlace& p) {
-        p.ExpectObject({"account", "code", "name", "use"});
-        c.subAccounts.push_back(
-            {p["account"].AsText(), Code(p, "code"), p.Text("name"), p.Int("use", 1, 0, 1), p.Where()});
-    });
-    EachObject(root, "totals", [&](const TJsonPlace& p) {
-        p.ExpectObject({"row", "code", "name", "minusName", "modify", "kessanUse", "kessanText",
-                        "statementKind", "mask"});
-        TTotal t;
-        t.row = p["row"].AsInt(0, 32767);
-        t.code = Code(p, "code");
-        t.name = p["name"].AsText();
-        t.minusName = p.Text("minusName");
-        t.modify = p.Int("modify", 0, 0, 1);
-        t.kessanText = p.Text("kessanText");
-        t.kessanUse = p.Int("kessanUse", t.kessanText.empty() ? 0 : 1, 0, 1);
-        t.statementKind = p.Int("statementKind", 0, 0, 32767);
-        t.mask = p.Int("mask", 0, 0, 255);
-        t.where = p.Where();
-        c.totals.push_back(t);
-    });
-    if (root.Has("systemAccounts")) {
-        const TJsonPlace sys = root["systemAccounts"];
-        sys.ExpectObject();
-        for (auto it = sys.Value().begin(); it != sys.Value().end(); ++it)
-            c.systemAccounts.push_back({it.key(), sys[it.key()].AsText(), sys[it.key()].Where()});
-    }
-    EachObject(root, "facilities", [&](const TJsonPlace& p) {
-        p.ExpectObject({"code", "name", "kana", "businessType", "group", "settings"});
-        TFacility f;
-        f.code = Code(p, "code");
-        f.name = p["name"].AsText();
-        f.kana = p.Text("kana");
-        f.businessType = p.Int("businessType", 0, 0, 255);
-        if (f.businessType != 0 && f.businessType != 1 && f.businessType != 2 && f.businessType != 4 &&
-            f.businessType != 8)
-            p["businessType"].Fail("事業区分は 0, 1, 2, 4, 8 のどれかです。");
-        f.group = p.Int("group", 0, 0, INT32_MAX);
-        f.settings = p.Text("settings");
-        f.where = p.Where();
-        c.facilities.push_back(f);
-    });
-    EachObject(root, "departments", [&](const TJsonPlace& p) {
-        p.ExpectObject({"code", "name", "kana"});
-        c.departments.push_back({Code(p, "code"), p["name"].AsText(), p.Text("kana"), p.Where()});
-    });
-    EachObject(root, "operatorRights", [&](const TJsonPlace& p) {
-        p.ExpectObject({"operator", "facilities"});
-        TOperatorRight r;
-        r.operatorNo = p["operator"].AsInt(1, 9999);
-        if (p.Has("facilities")) {
-            const TJsonPlace list = p["facilities"];
-            list.ExpectArray();
-            for (size_t i = 0; i < list.Size(); ++i)
-                r.facilities.push_back(list.At(i).AsText());
-        }
-        r.where = p.Where();
-        c.operatorRights.push_back(r);
-    });
-    EachObject(root, "openingBalances", [&](const TJsonPlace& p) {
-        p.ExpectObject({"account", "subAccount", "facility", "department", "amount", "kishu0", "kishu1"});
-        c.openingBalances.push_back({p["account"].AsText(), p.Text("subAccount"), p.Text("facility"),
-                                     p.Text("department"), p.Amount("amount"), p.Amount("kishu0"),
-                                     p.Amount("kishu1"), p.Where()});
-    });
-    if (root.Has("allowUnbalancedOpenings"))
-        c.allowUnbalancedOpenings = root["allowUnbalancedOpenings"].AsBool();
-    EachObject(root, "pastMovements", [&](const TJsonPlace& p) {
-        p.ExpectObject({"account", "facility", "department", "kind", "period", "withTax", "withoutTax"});
-        c.pastMovements.push_back({p["account"].AsText(), p.Text("facility"), p.Text("department"),
-                                   p["kind"].AsInt(1, 2), p["period"].AsInt(1, 16), p.Amount("withTax"),
-                                   p.Amount("withoutTax"), p.Where()});
-    });
-    EachObject(root, "journal", [&](const TJsonPlace& p) { c.journal.push_back(ReadEntry(p)); });
-    EachObject(root, "recurring", [&](const TJsonPlace& p) {
-        p.ExpectObject(
-            {"text", "months", "days", "adjustment", "amount", "amounts", "debit", "credit", "facility"});
-        TRecurring r;
-        r.where = p.Where();
-        r.text = p.Text("text");
-        r.facility = p.Text("facility");
-        if (p.Has("adjustment")) r.adjustment = p["adjustment"].AsBool();
-        if (p.Has("months")) {
-            const TJsonPlace list = p["months"];
-            list.ExpectArray();
-            for (size_t i = 0; i < list.Size(); ++i)
-                r.months.push_back(list.At(i).AsInt(1, 12));
-            if (r.months.empty()) list.Fail("月が一つもありません。");
-        } else {
-            for (int m = 1; m <= 12; ++m)
-                r.months.push_back(m);
-        }
-        if (r.adjustment) {
-            if (p.Has("days")) p["days"].Fail("adjustment の仕訳は月末日付になるため、days は書けません。");
-            for (int m : r.months)
-                if (m % 3 != 0)
-                    p["months"].Fail("adjustment の仕訳は四半期の最後の月 (3, 6, 9, 12) にだけ置けます。");
-        } else if (p.Has("days")) {
-            const TJsonPlace list = p["days"];
-            list.ExpectArray();
-            for (size_t i = 0; i < list.Size(); ++i)
-                r.days.push_back(list.At(i).AsInt(1, 31));
-            if (r.days.empty()) list.Fail("日が一つもありません。");
-        } else {
-            r.days.push_back(25);
-        }
-        if (p.Has("amount") == p.Has("amounts")) p.Fail("amount か amounts のどちらか一つを書いて下さい。");
-        if (p.Has("amount")) {
-            r.amounts.assign(r.months.size(), p["amount"].AsAmount());
-        } else {
-            const TJsonPlace list = p["amounts"];
-            list.ExpectArray();
-            if (list.Size() != r.months.size())
-                list.Fail("金額は月の数 (" + std::to_string(r.months.size()) + ") だけ書いて下さい。");
-            for (size_t i = 0; i < list.Size(); ++i)
-                r.amounts.push_back(list.At(i).AsAmount());
-        }
-        r.debit = ReadLine(p["debit"], false);
-        r.credit = ReadLine(p["credit"], false);
-        c.recurring.push_back(r);
-    });
-    if (root.Has("closing")) {
-        const TJsonPlace closing = root["closing"];
-        closing.ExpectObject({"consumptionTax"});
-        if (closing.Has("consumptionTax")) {
-            const TJsonPlace p = closing["consumptionTax"];
-            p.ExpectObject({"date", "period", "facility", "payableAccount", "refundAccount", "text"});
-            TConsumptionTaxClosing t;
-            t.date = p["date"].AsDate();
-            t.period = p.OptionalInt("period", 1, 16);
-            t.facility = p.Text("facility");
-            t.payableAccount = p["payableAccount"].AsText();
-            t.refundAccount = p.Text("refundAccount");
-            t.text = p.Text("text", "消費税の精算");
-            t.where = p.Where();
-            c.consumptionTaxClosing = t;
-        }
-    }
-    EachObject(root, "changeReasons", [&](const TJsonPlace& p) {
-        p.ExpectObject({"rec", "sortKey", "text", "amounts"});
-        TChangeReason r;
-        r.rec = p["rec"].AsInt(1, INT32_MAX);
-        r.sortKey = p.Int("sortKey", r.rec, INT32_MIN, INT32_MAX);
-        r.text = p["text"].AsText();
-        r.where = p.Where();
-        EachObject(p, "amounts", [&](const TJsonPlace& a) {
-            a.ExpectObject({"group", "subrec", "amount"});
-            r.amounts.push_back(
-                {Code(a, "group"), a["subrec"].AsInt(0, INT32_MAX), a["amount"].AsAmount(), a.Where()});
-        });
-        c.changeReasons.push_back(r);
-    });
-    auto readSettings = [&](const char* key, bool withFacility, std::vector<TSettingRow>& out) {
-        EachObject(root, key, [&](const TJsonPlace& p) {
-            if (withFacility)
-                p.ExpectObject({"facility", "group", "code", "type", "value"});
-            else
-                p.ExpectObject({"group", "code", "type", "value"});
-            TSettingRow s;
-            s.facility = withFacility ? p.Text("facility") : std::string();
-            s.group = Code(p, "group");
-            s.code = Code(p, "code");
-            s.type = p["type"].AsText();
-            s.text = SettingText(p["value"], s.type);
-            s.where = p.Where();
-            out.push_back(s);
-        });
-    };
-    readSettings("settings", false, c.settings);
-    readSettings("facilitySettings", true, c.facilitySettings);
-    readSettings("reportSettings", false, c.reportSettings);
-    EachObject(root, "notes", [&](const TJsonPlace& p) {
-        p.ExpectObject({"id", "key", "row", "type", "value"});
-        TNoteRow n;
-        n.id = p.Int("id", 1, INT32_MIN, INT32_MAX);
-        n.key = p["key"].AsText();
-        n.row = p.Int("row", 0, INT32_MIN, INT32_MAX);
-        n.type = p.Text("type", "文字");
-        const TJsonPlace v = p["value"];
-        if (v.IsString()) {
-            n.value = v.AsMultilineText();
-            // A date note keeps the day number counted from 1899-12-30.
-            if (n.type == "日付")
-                if (auto d = ParseIsoDate(n.value))
-                    n.value = std::to_string(d->ToDayNumber() - TDate{1899, 12, 30}.ToDayNumber());
-        } else if (v.Value().is_number_integer()) {
-            n.value = std::to_string(v.AsInteger(INT64_MIN, INT64_MAX));
-        } else {
-            v.Fail("注記の値は文字列か整数で書いて下さい (小数は \"1234.5\" のように文字列で)。");
-        }
-        n.where = p.Where();
-        c.notes.push_back(n);
-    });
-    if (root.Has("officers")) {
-        const TJsonPlace p = root["officers"];
-        p.ExpectObject({"directors", "auditors", "meetingDate", "auditDate"});
-        static const char* kDigits[] = {"１", "２", "３", "４", "５", "６"};
-        auto names = [&](const char* key, size_t max, const char* prefix) {
-            if (!p.Has(key)) return;
-            const TJsonPlace list = p[key];
-            list.ExpectArray();
-            if (list.Size() > max) list.Fail("書けるのは " + std::to_string(max) + " 人までです。");
-            for (size_t i = 0; i < list.Size(); ++i)
-                c.settings.push_back({"", "決算書", std::string(prefix) + kDigits[i], "文字",
-                                      list.At(i).AsText(), list.At(i).Where()});
-        };
-        names("directors", 6, "理事");
-        names("auditors", 2, "監査");
-        // The reporting dates are kept as year (counted from 1988), month and day.
-        auto date = [&](const char* key, const char* prefix) {
-            if (!p.Has(key)) return;
-            const TDate d = p[key].AsDate();
-            if (d.year < 1988 || d.year > 2087) p[key].Fail("1988年から2087年までの日付を書いて下さい。");
-            const std::string where = p[key].Where();
-            c.settings.push_back(
-                {"", "決算書", std::string(prefix) + "年", "文字", std::to_string(d.year - 1988), where});
-            c.settings.push_back(
-                {"", "決算書", std::string(prefix) + "月", "文字", std::to_string(d.month), where});
-            c.settings.push_back(
-                {"", "決算書", std::string(prefix) + "日", "文字", std::to_string(d.day), where});
-        };
-        date("meetingDate", "総会");
-        date("auditDate", "監査");
-    }
-    c.linkSettings = ReadLinkSettings(root);
-    c.operatorSettings = ReadOperatorSettings(root);
-    return c;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -615,113 +106,144 @@ void TakeCompanyValues(TDataDescription& d) {
                                              "を書いて下さい。データ名のないデータは空き領域になります。");
 }
 
-void CheckReferences(TDataDescription& d) {
-    auto taxKind = [&](int kind, const std::string& where) {
-        if (kind != 0 && !d.FindTaxKind(kind))
+// The codes a description's rows refer to, and the checks that each one names a row that exists.
+class TReferences {
+public:
+    explicit TReferences(const TDataDescription& d) : d_(d) {
+        for (const auto& f : d.facilities)
+            facilities_.insert(f.code);
+        for (const auto& b : d.departments)
+            departments_.insert(b.code);
+        for (const auto& s : d.subAccounts)
+            subAccounts_.insert({s.account, s.code});
+        for (const auto& i : d.items)
+            itemKeys_.insert({i.group, i.subrec});
+    }
+
+    void TaxKind(int kind, const std::string& where) const {
+        if (kind != 0 && !d_.FindTaxKind(kind))
             FailAt(where, "税区分 " + std::to_string(kind) + " は taxKinds にありません。");
-    };
-    auto account = [&](const std::string& code, const std::string& where) -> const TAccount& {
-        const TAccount* a = d.FindAccount(code);
+    }
+    const TAccount& Account(const std::string& code, const std::string& where) const {
+        const TAccount* a = d_.FindAccount(code);
         if (!a) FailAt(where, "勘定科目コード「" + code + "」は accounts にありません。");
         return *a;
-    };
-    std::set<std::string> facilities{""}, departments{""};
-    std::set<std::pair<std::string, std::string>> subs;
-    for (const auto& f : d.facilities)
-        facilities.insert(f.code);
-    for (const auto& b : d.departments)
-        departments.insert(b.code);
-    for (const auto& s : d.subAccounts)
-        subs.insert({s.account, s.code});
-    auto facility = [&](const std::string& code, const std::string& where) {
-        if (!facilities.count(code)) FailAt(where, "施設コード「" + code + "」は facilities にありません。");
-    };
-    auto department = [&](const std::string& code, const std::string& where) {
-        if (!departments.count(code))
+    }
+    void Facility(const std::string& code, const std::string& where) const {
+        if (!facilities_.count(code)) FailAt(where, "施設コード「" + code + "」は facilities にありません。");
+    }
+    void Department(const std::string& code, const std::string& where) const {
+        if (!departments_.count(code))
             FailAt(where, "部門コード「" + code + "」は departments にありません。");
-    };
-    auto subAccount = [&](const std::string& acc, const std::string& code, const std::string& where) {
-        if (!code.empty() && !subs.count({acc, code}))
-            FailAt(where, "補助科目「" + code + "」は科目「" + acc + "」の subAccounts にありません。");
-    };
+    }
+    void SubAccount(const std::string& account, const std::string& code, const std::string& where) const {
+        if (!code.empty() && !subAccounts_.count({account, code}))
+            FailAt(where, "補助科目「" + code + "」は科目「" + account + "」の subAccounts にありません。");
+    }
+    void Item(const std::string& group, int subrec, const std::string& where) const {
+        if (!itemKeys_.count({group, subrec}))
+            FailAt(where, "表示区分 " + group + " の位置 " + std::to_string(subrec) +
+                              " の決算書項目は items にありません。");
+    }
 
+private:
+    const TDataDescription& d_;
+    std::set<std::string> facilities_{""}, departments_{""};
+    std::set<std::pair<std::string, std::string>> subAccounts_;
+    std::set<std::pair<std::string, int>> itemKeys_;
+};
+
+// Tax kinds, statement items (one to a place), accounts, sub-accounts, system accounts and the operators'
+// facilities.
+void CheckChart(const TDataDescription& d, const TReferences& refs) {
     for (const auto& k : d.taxKinds)
         if (k.kind == 0 && k.urikai != 0) FailAt(k.where, "税区分 0 (対象外) の urikai は 0 です。");
     std::set<std::pair<std::string, int>> itemKeys;
-    for (const auto& i : d.items) {
+    for (const auto& i : d.items)
         if (!itemKeys.insert({i.group, i.subrec}).second)
             FailAt(i.where, "表示区分 " + i.group + " の位置 " + std::to_string(i.subrec) +
                                 " は別の決算書項目が使っています。");
-    }
     for (const auto& a : d.accounts) {
         if (a.item && !d.FindItem(*a.item))
             FailAt(a.where, "決算書項目 " + std::to_string(*a.item) + " は items にありません。");
-        taxKind(a.tax, a.where);
+        refs.TaxKind(a.tax, a.where);
     }
     for (const auto& s : d.subAccounts)
-        account(s.account, s.where);
+        refs.Account(s.account, s.where);
     for (const auto& s : d.systemAccounts)
-        account(s.code, s.where);
+        refs.Account(s.code, s.where);
     for (const auto& r : d.operatorRights)
         for (const auto& f : r.facilities) {
             if (f.empty()) FailAt(r.where, "空の施設コードは使えません。");
-            facility(f, r.where);
+            refs.Facility(f, r.where);
         }
+}
 
+// The opening balances' references, and (unless the description allows otherwise) that each of the three
+// balances sums to the same amount on the debit and the credit side.
+void CheckOpeningBalances(const TDataDescription& d, const TReferences& refs) {
     Currency debit[3], credit[3];
     for (const auto& o : d.openingBalances) {
-        const TAccount& a = account(o.account, o.where);
-        subAccount(o.account, o.subAccount, o.where);
-        facility(o.facility, o.where);
-        department(o.department, o.where);
+        const TAccount& a = refs.Account(o.account, o.where);
+        refs.SubAccount(o.account, o.subAccount, o.where);
+        refs.Facility(o.facility, o.where);
+        refs.Department(o.department, o.where);
         const Currency values[3] = {o.kaisizan, o.kishu0, o.kishu1};
         for (int i = 0; i < 3; ++i)
             (a.side == 1 || a.side == 4 ? debit[i] : credit[i]) += values[i];
     }
-    if (!d.openingBalances.empty() && !d.allowUnbalancedOpenings) {
-        static const char* kNames[] = {"amount (開始残高)", "kishu0 (期首残高)", "kishu1 (前期期首残高)"};
-        for (int i = 0; i < 3; ++i)
-            if (debit[i] != credit[i])
-                FailAt(d.file + ": openingBalances",
-                       std::string(kNames[i]) + " の借方 (貸借区分 1, 4) の合計 " + debit[i].ToText() +
-                           " と貸方 (貸借区分 2, 3) の合計 " + credit[i].ToText() + " が一致しません。");
-    }
-    for (const auto& m : d.pastMovements) {
-        account(m.account, m.where);
-        facility(m.facility, m.where);
-        department(m.department, m.where);
-    }
+    if (d.openingBalances.empty() || d.allowUnbalancedOpenings) return;
+    static const char* kNames[] = {"amount (開始残高)", "kishu0 (期首残高)", "kishu1 (前期期首残高)"};
+    for (int i = 0; i < 3; ++i)
+        if (debit[i] != credit[i])
+            FailAt(d.file + ": openingBalances", std::string(kNames[i]) + " の借方 (貸借区分 1, 4) の合計 " +
+                                                     debit[i].ToText() + " と貸方 (貸借区分 2, 3) の合計 " +
+                                                     credit[i].ToText() + " が一致しません。");
+}
 
-    // The period of a date: its month's period, or the closing-adjustment period of its quarter. The
-    // year's last month also takes the year-end adjustment period 16: in a year shorter than twelve
-    // months the year-end cell follows its last month and maps to period 16.
-    const int lastMonthOffset = FiscalMonthOffset(d, d.kimatu);
-    auto period = [&](const TDate& date, std::optional<int>& p, int def, const std::string& where) {
-        const int offset = FiscalMonthOffset(d, date);
-        if (offset < 0)
-            FailAt(where, "日付 " + DateText(date) + " が会計期間 " + DateText(d.kishu) + " ～ " +
-                              DateText(d.kimatu) + " の外です。");
-        const int monthPeriod = MonthToPeriod(offset);
-        const int adjustment = 4 * (offset / 3 + 1);
-        const bool yearEnd = offset == lastMonthOffset;
-        if (!p) p = def == 0 ? monthPeriod : def;
-        if (*p != monthPeriod && *p != adjustment && !(yearEnd && *p == kPeriodCount))
-            FailAt(where, "日付 " + DateText(date) + " の期間は " + std::to_string(monthPeriod) +
-                              " か、その四半期の決算整理期間 " + std::to_string(adjustment) +
-                              (yearEnd ? " か、期末の決算整理期間 16" : "") + " です (" + std::to_string(*p) +
-                              " になっています)。");
-    };
+void CheckPastMovements(const TDataDescription& d, const TReferences& refs) {
+    for (const auto& m : d.pastMovements) {
+        refs.Account(m.account, m.where);
+        refs.Facility(m.facility, m.where);
+        refs.Department(m.department, m.where);
+    }
+}
+
+// The period of a dated row: its month's period, or the closing-adjustment period of its quarter. The
+// year's last month also takes the year-end adjustment period 16: in a year shorter than twelve months
+// the year-end cell follows its last month and maps to period 16. A period left out becomes
+// `defaultPeriod`, or the month's period when that is 0.
+void CheckPeriod(const TDataDescription& d, const TDate& date, std::optional<int>& period, int defaultPeriod,
+                 const std::string& where) {
+    const int offset = FiscalMonthOffset(d, date);
+    if (offset < 0)
+        FailAt(where, "日付 " + DateText(date) + " が会計期間 " + DateText(d.kishu) + " ～ " +
+                          DateText(d.kimatu) + " の外です。");
+    const int monthPeriod = MonthToPeriod(offset);
+    const int adjustment = 4 * (offset / 3 + 1);
+    const bool yearEnd = offset == FiscalMonthOffset(d, d.kimatu);
+    if (!period) period = defaultPeriod == 0 ? monthPeriod : defaultPeriod;
+    if (*period != monthPeriod && *period != adjustment && !(yearEnd && *period == kPeriodCount))
+        FailAt(where, "日付 " + DateText(date) + " の期間は " + std::to_string(monthPeriod) +
+                          " か、その四半期の決算整理期間 " + std::to_string(adjustment) +
+                          (yearEnd ? " か、期末の決算整理期間 16" : "") + " です (" +
+                          std::to_string(*period) + " になっています)。");
+}
+
+// Each journal entry: its references and period, no line of 0, equal sides, and the clearing account
+// that a compound entry needs.
+void CheckJournal(TDataDescription& d, const TReferences& refs) {
     const TSystemAccount* shokuchi = d.FindSystemAccount("諸口");
     for (auto& e : d.journal) {
-        facility(e.facility, e.where);
-        period(e.date, e.period, 0, e.where);
+        refs.Facility(e.facility, e.where);
+        CheckPeriod(d, e.date, e.period, 0, e.where);
         Currency sum[2];
         for (int side = 0; side < 2; ++side)
             for (const auto& line : side == 0 ? e.debits : e.credits) {
-                const TAccount& a = account(line.account, line.where);
-                subAccount(line.account, line.subAccount, line.where);
-                department(line.department, line.where);
-                taxKind(line.tax.value_or(a.tax), line.where);
+                const TAccount& a = refs.Account(line.account, line.where);
+                refs.SubAccount(line.account, line.subAccount, line.where);
+                refs.Department(line.department, line.where);
+                refs.TaxKind(line.tax.value_or(a.tax), line.where);
                 if (line.amount.IsZero()) FailAt(line.where, "金額が 0 です。");
                 sum[side] += line.amount;
             }
@@ -731,24 +253,33 @@ void CheckReferences(TDataDescription& d) {
         if ((e.debits.size() > 1 || e.credits.size() > 1) && !shokuchi)
             FailAt(e.where, "複合仕訳には systemAccounts の「諸口」が必要です。");
     }
-    if (d.consumptionTaxClosing) {
-        auto& t = *d.consumptionTaxClosing;
-        account(t.payableAccount, t.where);
-        if (!t.refundAccount.empty()) account(t.refundAccount, t.where);
-        facility(t.facility, t.where);
-        for (const char* name : {"仮受消費税", "仮払消費税", "諸口"})
-            if (!d.FindSystemAccount(name))
-                FailAt(t.where,
-                       std::string("消費税の精算には systemAccounts の「") + name + "」が必要です。");
-        period(t.date, t.period, 16, t.where);
-    }
+}
+
+void CheckConsumptionTaxClosing(TDataDescription& d, const TReferences& refs) {
+    if (!d.consumptionTaxClosing) return;
+    auto& t = *d.consumptionTaxClosing;
+    refs.Account(t.payableAccount, t.where);
+    if (!t.refundAccount.empty()) refs.Account(t.refundAccount, t.where);
+    refs.Facility(t.facility, t.where);
+    for (const char* name : {"仮受消費税", "仮払消費税", "諸口"})
+        if (!d.FindSystemAccount(name))
+            FailAt(t.where, std::string("消費税の精算には systemAccounts の「") + name + "」が必要です。");
+    CheckPeriod(d, t.date, t.period, 16, t.where);
+}
+
+// Every code a row refers to exists; periods left out of dated rows are filled in.
+void CheckReferences(TDataDescription& d) {
+    const TReferences refs(d);
+    CheckChart(d, refs);
+    CheckOpeningBalances(d, refs);
+    CheckPastMovements(d, refs);
+    CheckJournal(d, refs);
+    CheckConsumptionTaxClosing(d, refs);
     for (const auto& r : d.changeReasons)
         for (const auto& a : r.amounts)
-            if (!itemKeys.count({a.group, a.subrec}))
-                FailAt(a.where, "表示区分 " + a.group + " の位置 " + std::to_string(a.subrec) +
-                                    " の決算書項目は items にありません。");
+            refs.Item(a.group, a.subrec, a.where);
     for (const auto& s : d.facilitySettings)
-        if (!s.facility.empty()) facility(s.facility, s.where);
+        if (!s.facility.empty()) refs.Facility(s.facility, s.where);
 }
 
 // Expands the recurring entries into journal entries, month by month.
@@ -831,26 +362,21 @@ int FiscalMonthOffset(const TDataDescription& d, const TDate& date) {
     return offset < 0 || offset > 11 ? -1 : offset;
 }
 
-TDataDescription LoadDataDescription(const std::string& file, const std::string& dataFolder) {
-    TFileContent own = ReadFile(file, false);
-    TDataDescription d;
-    d.file = file;
-
-    // The company settings decide the default template, so the description's data type is read first.
-    int dataType = 1;
+// The template a description builds on: the one it names, else the one of its data type (medical
+// corporations "medical", corporations and individuals "corporation", any other "none"). The company
+// settings decide the default, so the description's data type is read before the template.
+std::string TemplateNameOf(const TFileContent& own) {
+    if (own.hasTemplate) return own.templateName;
+    int dataType = kDataTypeHoujin;
     if (const TCompanyValue* v = FindCompany(own.company, "DATATYPE"))
         if (v->value.is_number_integer()) dataType = v->value.get<int>();
-    d.templateName = own.hasTemplate                  ? own.templateName
-                     : dataType == 3                  ? "medical"
-                     : dataType == 1 || dataType == 2 ? "corporation"
-                                                      : "none";
-    TFileContent base;
-    if (d.templateName != "none") {
-        const std::string path = JoinPath(dataFolder, "chart-" + d.templateName + ".json");
-        if (!FileExists(path)) throw ERendoError(path + ": 雛形のファイルが見つかりません。");
-        base = ReadFile(path, true);
-    }
+    if (dataType == kDataTypeIryouHoujin) return "medical";
+    if (dataType == kDataTypeHoujin || dataType == kDataTypeKojin) return "corporation";
+    return "none";
+}
 
+// The sections a template gives: the description's entries replace the template's with the same key.
+void MergeWithTemplate(const TFileContent& base, const TFileContent& own, TDataDescription& d) {
     d.company = MergeByKey(
         base.company, own.company, [](const TCompanyValue& v) { return v.column; }, "会社の設定");
     d.version = own.version ? own.version : base.version;
@@ -876,7 +402,10 @@ TDataDescription LoadDataDescription(const std::string& file, const std::string&
                                     "施設の設定 (facility, group, code)");
     d.reportSettings =
         MergeByKey(base.reportSettings, own.reportSettings, settingKey, "報告書の設定 (group, code)");
+}
 
+// The sections only a description gives, each checked for entries with the same key.
+void TakeOwnSections(const TFileContent& own, TDataDescription& d) {
     d.facilities = own.facilities;
     CheckUnique(
         d.facilities, [](const TFacility& f) { return f.code; }, "施設コード");
@@ -916,7 +445,21 @@ TDataDescription LoadDataDescription(const std::string& file, const std::string&
     CheckUnique(
         d.operatorSettings, [](const TOperatorSetting& s) { return std::make_pair(s.operatorNo, s.code); },
         "オペレータの設定 (operator, code)");
+}
 
+TDataDescription LoadDataDescription(const std::string& file, const std::string& dataFolder) {
+    TFileContent own = ReadDescriptionFile(file, false);
+    TDataDescription d;
+    d.file = file;
+    d.templateName = TemplateNameOf(own);
+    TFileContent base;
+    if (d.templateName != "none") {
+        const std::string path = JoinPath(dataFolder, "chart-" + d.templateName + ".json");
+        if (!FileExists(path)) throw ERendoError(path + ": 雛形のファイルが見つかりません。");
+        base = ReadDescriptionFile(path, true);
+    }
+    MergeWithTemplate(base, own, d);
+    TakeOwnSections(own, d);
     TakeCompanyValues(d);
     ExpandRecurring(d, own.recurring);
     CheckReferences(d);

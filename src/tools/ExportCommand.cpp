@@ -11,7 +11,7 @@
 #include "corptax/LinkSettings.h"
 #include "dataselect/DataConnect.h"
 #include "dataselect/DataInfomation.h"
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 #include "dataselect/DataVerify.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ServerSettings.h"

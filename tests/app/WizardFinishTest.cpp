@@ -27,6 +27,7 @@
 #include "support/AccountingDbFixture.h"
 #include "support/FindWidget.h"
 #include "support/ProcessRun.h"
+#include "support/RendoRun.h"
 #include "support/TempTree.h"
 
 #include <QApplication>
@@ -81,20 +82,12 @@ std::string FileText(const std::string& path) {
 
 using TRun = test::TProcessRun;
 
-// Runs the rendo tool as a process in the current environment, with `extraEnv` added.
-TRun RunRendo(const std::string& folder, const std::vector<std::string>& args,
-              const std::vector<std::pair<std::string, std::string>>& extraEnv = {}) {
-    std::vector<std::string> argv{SHOSEI_RENDO_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test::RunProcess(folder, "rendo", argv, extraEnv);
-}
+using test::RunRendo;
 
 // The link settings a data set keeps (SISETUMST.XSTR7 of the whole-company row), as UTF-8.
 std::string StoredLinkSettings(const std::string& dataFolder) {
     TFbDatabase db;
-    db.DatabaseName = JoinPath(dataFolder, TDM::kUserDbFile);
-    db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
-    db.Open();
+    test::OpenAsDbUser(db, JoinPath(dataFolder, TDM::kUserDbFile));
     std::string text;
     {
         TFbTransaction tr(db);
@@ -365,14 +358,14 @@ private slots:
         for (const QString& arg : rendoArgs)
             args.push_back(arg.toStdString());
         const TRun run =
-            RunRendo(tree->Path(), args, {{"SHOSEI_PASSWORD", "demo"}, {"SHOSEI_OPERATOR", "10"}});
+            RunRendo(tree->Path(), args, {}, {{"SHOSEI_PASSWORD", "demo"}, {"SHOSEI_OPERATOR", "10"}});
         QVERIFY2(run.code == 0, run.err.c_str());
         QVERIFY(ReadText(wizardFile) == ReadText(tree->Sub("out/rendo.xml")));
 
         // rendo check with the same choices tells what the summary page told: figures and findings.
         args[0] = "check";
         const TRun check =
-            RunRendo(tree->Path(), args, {{"SHOSEI_PASSWORD", "demo"}, {"SHOSEI_OPERATOR", "10"}});
+            RunRendo(tree->Path(), args, {}, {{"SHOSEI_PASSWORD", "demo"}, {"SHOSEI_OPERATOR", "10"}});
         QCOMPARE(check.code, findings ? 1 : 0);
         QStringList checked = Q(check.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
         for (QString& line : checked)

@@ -83,9 +83,7 @@ private:
 
 int CountRows(const std::string& databasePath, const std::string& sql) {
     TFbDatabase db;
-    db.DatabaseName = databasePath;
-    db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
-    db.Open();
+    test::OpenAsDbUser(db, databasePath);
     TFbTransaction tr(db);
     tr.StartTransaction();
     TFbQuery q(tr);
@@ -871,9 +869,7 @@ private:
         const std::string path = JoinPath(folder, TDM::kUserDbFile);
         test::MakeUserDatabase(path);
         TFbDatabase db;
-        db.DatabaseName = path;
-        db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
-        db.Open();
+        test::OpenAsDbUser(db, path);
         test::Exec(
             db, {"INSERT INTO ACCDEF1 (REC, DATATYPE, CODETYPE, SHOUGOU, NENDO, KISHU, KIMATU, KAISI, SIME, "
                  "KAISINO, TAXDEFUH) VALUES (1, " +

@@ -5,8 +5,10 @@
 #include "db/FbQuery.h"
 #include "platform/CallerChannel.h"
 #include "platform/Paths.h"
+#include "support/AccountingDbFixture.h"
 #include "support/FbTestServer.h"
 #include "support/ProcessRun.h"
+#include "support/RendoRun.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +30,7 @@ protected:
         tree = new test::TempTree;
         // The engine in the mode that lets this test read the system database while the wizard works.
         ::setenv("FIREBIRD", test::MakeClassicEngineRoot(tree->Path()).c_str(), 1);
-        const test::TProcessRun demo =
-            test::RunProcess(tree->Path(), "demo", {SHOSEI_RENDO_PATH, "demo", Demo()});
+        const test::TProcessRun demo = test::RunRendo(tree->Path(), {"demo", Demo()});
         ASSERT_EQ(demo.code, 0) << demo.err;
         test::UseInstallationEnvironment(JoinPath(Demo(), "env.sh"));
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -47,9 +48,7 @@ protected:
     // The operators the system database lists as logged on.
     static int LoggedOnOperators() {
         TFbDatabase db;
-        db.DatabaseName = JoinPath(Demo(), "appdata/Quorvis/data/qvaccdef.fdb");
-        db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
-        db.Open();
+        test::OpenAsDbUser(db, JoinPath(Demo(), "appdata/Quorvis/data/qvaccdef.fdb"));
         TFbTransaction tr(db);
         tr.StartTransaction();
         TFbQuery q(tr);

@@ -87,6 +87,29 @@ TEST(TextRoutines, SplitTextDropsTheCommentAndKeepsAtMost51Parts) {
     EXPECT_EQ(RemoveControlChars("a\tb\r\nc d"), "abc d");
 }
 
+TEST(TextRoutines, ReplacingNeverSearchesAReplacementAndLeavesAnEmptyPatternAlone) {
+    struct Case {
+        const char *text, *what, *with, *first, *all, *allIgnoringCase;
+    };
+    const Case cases[] = {
+        {"医業収益と医業費用", "医業", "事業", "事業収益と医業費用", "事業収益と事業費用",
+         "事業収益と事業費用"},
+        {"aaa", "a", "aa", "aaaa", "aaaaaa", "aaaaaa"},
+        {"/home/Hanako/data", "/HOME/hanako", "~", "/home/Hanako/data", "/home/Hanako/data", "~/data"},
+        {"%s を終了します。%s", "%s", "連動", "連動 を終了します。%s", "連動 を終了します。連動",
+         "連動 を終了します。連動"},
+        {"abc", "", "x", "abc", "abc", "abc"},
+        {"", "a", "x", "", "", ""},
+        {"abc", "abcd", "x", "abc", "abc", "abc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReplaceFirst(c.text, c.what, c.with), c.first) << c.text << " / " << c.what;
+        EXPECT_EQ(ReplaceAll(c.text, c.what, c.with), c.all) << c.text << " / " << c.what;
+        EXPECT_EQ(ReplaceAllIgnoringCase(c.text, c.what, c.with), c.allIgnoringCase)
+            << c.text << " / " << c.what;
+    }
+}
+
 TEST(TextRoutines, NumbersAndDatesFromAndToText) {
     const std::pair<int64_t, const char*> thousands[] = {
         {0, "0"},

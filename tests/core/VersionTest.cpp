@@ -14,6 +14,15 @@ TEST(Version, PartsOfDottedText) {
         EXPECT_EQ(VersionParts(text), parts) << text;
 }
 
+TEST(Version, TextOfThreeNumbersReadsBackAsTheSameParts) {
+    const std::tuple<int, int, int, const char*> cases[] = {
+        {8, 0, 0, "8.0.0"}, {8, 10, 2, "8.10.2"}, {0, 0, 0, "0.0.0"}, {12, 3, 456, "12.3.456"}};
+    for (auto& [major, minor1, minor2, text] : cases) {
+        EXPECT_EQ(VersionText(major, minor1, minor2), text);
+        EXPECT_EQ(VersionParts(VersionText(major, minor1, minor2)), (TVersionParts{major, minor1, minor2}));
+    }
+}
+
 TEST(Version, InstalledVersionMustBeKnownAndNotOlderPartByPart) {
     const std::tuple<const char*, const char*, bool> cases[] = {
         {"8.0.0", "8.0.0", true},    {"8.0", "8.0.0", true},      {"8.2.1", "8.0.0", true},

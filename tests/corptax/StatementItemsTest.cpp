@@ -1,7 +1,7 @@
 // The statement item lists and their nesting in the file, from hand-made balance rows.
 #include "corptax/StatementItems.h"
 #include "core/Cp932.h"
-#include "corptax/DataNode.h"
+#include "corptax/StatementWriter.h"
 #include "export/ComDataExport.h"
 
 #include <deque>

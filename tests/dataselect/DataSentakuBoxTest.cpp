@@ -8,7 +8,7 @@
 #include "app/controls/Wizard.h"
 #include "core/Cp932.h"
 #include "core/TextRoutines.h"
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 #include "dataselect/DataVerify.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ui/DataSentakuModel.h"
@@ -24,6 +24,7 @@
 #include "support/AccountingDbFixture.h"
 #include "support/FindWidget.h"
 #include "support/ProcessRun.h"
+#include "support/RendoRun.h"
 #include "support/TempTree.h"
 
 #include <QApplication>
@@ -47,11 +48,7 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-test::TProcessRun RunRendo(const std::string& folder, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{SHOSEI_RENDO_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test::RunProcess(folder, "rendo", argv);
-}
+using test::RunRendo;
 
 const std::string kWizardParams =
     "SyoriType=3\rJyokenSet=1\rDataType=-13\rCodeType=0\rDataVerMajor=8\rFormStyle=2";

@@ -1,9 +1,9 @@
 // The logon against a real system database made from the schema, and the connection settings file.
 #include "dataselect/Logon.h"
+#include "core/Cp932.h"
 #include "dataselect/ServerSettings.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
-#include "core/Cp932.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/AtomicFile.h"
@@ -11,6 +11,7 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "support/AccountingDbFixture.h"
+#include "support/RendoRun.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,8 @@
 namespace shosei {
 namespace {
 
-const std::string kWrongCode = "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
+const std::string kWrongCode =
+    "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
 
 class LogonTest : public test::AccountingDbTest {
 protected:
@@ -87,7 +89,8 @@ TEST_F(LogonTest, WrongCodesAndPasswordsAreRefused) {
     struct Case {
         const char* code;
         const char* password;
-    } cases[] = {{"5", "pass"}, {"abc", "pass"}, {"", "pass"}, {"102", "pass"}, {"101", "Pass"}, {"101", "pass "}};
+    } cases[] = {{"5", "pass"},   {"abc", "pass"}, {"", "pass"},
+                 {"102", "pass"}, {"101", "Pass"}, {"101", "pass "}};
     for (auto& c : cases) {
         recorder->Clear();
         EXPECT_EQ(Logon(c.code, c.password), TLogonOutcome::FocusCode) << c.code << "/" << c.password;
@@ -127,7 +130,8 @@ TEST_F(LogonTest, ServerKindsNeedAValidHostAndFolder) {
     ini.Save(0600);
     TLogonInput input{true, false, "101", "pass", ""};
     EXPECT_EQ(RunLogon(input), TLogonOutcome::StayOpen);
-    EXPECT_EQ(LastBox(), "データサーバーのコンピュータ名が設定されていません。\r[サーバー設定]ボタンを押して正しい情報を入力して下さい。");
+    EXPECT_EQ(LastBox(), "データサーバーのコンピュータ名が設定されていません。\r[サーバー設定]"
+                         "ボタンを押して正しい情報を入力して下さい。");
     ini.WriteString("SERVER", "HOSTNAME", "evil:/etc/passwd");
     ini.Save(0600);
     EXPECT_EQ(RunLogon(input), TLogonOutcome::StayOpen);
@@ -135,14 +139,16 @@ TEST_F(LogonTest, ServerKindsNeedAValidHostAndFolder) {
     ini.WriteString("SERVER", "HOSTNAME", "dbserver");
     ini.Save(0600);
     EXPECT_EQ(RunLogon(input), TLogonOutcome::StayOpen);
-    EXPECT_EQ(LastBox(), "データサーバー上のデータパスが設定されていません。\r[サーバー設定]ボタンを押して正しい情報を入力して下さい。");
+    EXPECT_EQ(LastBox(), "データサーバー上のデータパスが設定されていません。\r[サーバー設定]"
+                         "ボタンを押して正しい情報を入力して下さい。");
 }
 
 // The installation that "rendo init" makes: its settings file, system database and demo operator.
 TEST(LogonOnRendoInstallation, DemoOperatorLogsOnWithTheWrittenSettings) {
     test::TempTree tree;
     const std::string dir = tree.Sub("inst");
-    ASSERT_EQ(std::system(("'" SHOSEI_RENDO_PATH "' init '" + dir + "' >/dev/null").c_str()), 0);
+    const test::TProcessRun init = test::RunRendo(tree.Path(), {"init", dir});
+    ASSERT_EQ(init.code, 0) << init.err;
     const TAppSettings savedSettings = AppSettings();
     const TAppInfoRec savedInfo = ProductInfo();
     TAppSettings& s = AppSettings();
@@ -171,7 +177,8 @@ TEST(LogonOnRendoInstallation, DemoOperatorLogsOnWithTheWrittenSettings) {
 }
 
 TEST(HostNames, OnlyNamesAndAddressesAreAccepted) {
-    for (const char* good : {"dbserver", "db-1.example.jp", "192.168.0.10", "127.0.0.1/3051", "[::1]", "srv/gds_db"})
+    for (const char* good :
+         {"dbserver", "db-1.example.jp", "192.168.0.10", "127.0.0.1/3051", "[::1]", "srv/gds_db"})
         EXPECT_TRUE(IsValidHostName(good)) << good;
     for (const char* bad : {"", "db server", "host:/x", "a/../b", "-x", "ホスト", "x;y", "/path"})
         EXPECT_FALSE(IsValidHostName(bad)) << bad;
@@ -179,7 +186,8 @@ TEST(HostNames, OnlyNamesAndAddressesAreAccepted) {
 
 TEST_F(LogonTest, SettingsFileDefaultsAndStartupReading) {
     const std::string text = tree.Read("appdata/QvAcc.ini");
-    EXPECT_NE(text.find("[APPLICATION]\r\nTOP=0\r\nLEFT=0\r\nWIDTH=1024\r\nHEIGHT=738\r\nCONNECT=0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[APPLICATION]\r\nTOP=0\r\nLEFT=0\r\nWIDTH=1024\r\nHEIGHT=738\r\nCONNECT=0\r\n"),
+              std::string::npos);
     EXPECT_NE(text.find("[SERVER]\r\nHOSTNAME=\r\nGOGLOBAL=NO\r\n"), std::string::npos);
     // It holds the password: readable by the installation's group, never by everyone.
     EXPECT_EQ(std::filesystem::status(AppSettings().settingsFile).permissions() & std::filesystem::perms::all,

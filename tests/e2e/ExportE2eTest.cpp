@@ -7,7 +7,9 @@
 #include "db/FbQuery.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "support/AccountingDbFixture.h"
 #include "support/ProcessRun.h"
+#include "support/RendoRun.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +35,9 @@ using TRun = test::TProcessRun;
 
 // Runs rendo the way a script does: ". env.sh" first, then the program with the operator's password
 // and an answer file for the message boxes in its environment.
-TRun RunRendo(const std::string& work, const std::string& envFile, const std::vector<std::string>& args,
-              const std::string& boxFile) {
-    static int serial = 0;
-    std::vector<std::string> argv{SHOSEI_RENDO_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    if (!envFile.empty()) argv = test::ThroughEnvFile(envFile, argv);
-    return test::RunProcess(work, "run" + std::to_string(++serial), argv,
-                            {{"SHOSEI_PASSWORD", "demo"}, {"SHOSEI_UNATTENDED", boxFile}});
+TRun RunUnattended(const std::string& work, const std::string& envFile, const std::vector<std::string>& args,
+                   const std::string& boxFile) {
+    return test::RunRendo(work, args, envFile, {{"SHOSEI_PASSWORD", "demo"}, {"SHOSEI_UNATTENDED", boxFile}});
 }
 
 std::string FixtureText(const std::string& name) {
@@ -53,9 +50,7 @@ std::string FixtureText(const std::string& name) {
 void Execute(const std::string& database, const std::string& sql,
              const std::function<void(TFbQuery&)>& bind = {}) {
     TFbDatabase db;
-    db.DatabaseName = database;
-    db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
-    db.Open();
+    test::OpenAsDbUser(db, database);
     TFbTransaction tr(db);
     tr.StartTransaction();
     TFbQuery q(tr);
@@ -80,7 +75,9 @@ public:
     const std::string& EnvFile() const { return envFile_; }
     std::string BoxFile() const { return JoinPath(work_, "boxes.txt"); }
 
-    TRun Rendo(const std::vector<std::string>& args) { return RunRendo(work_, envFile_, args, BoxFile()); }
+    TRun Rendo(const std::vector<std::string>& args) {
+        return RunUnattended(work_, envFile_, args, BoxFile());
+    }
 
     // The data folder made from tests/e2e/<name>.json.
     std::string DataFolder(const std::string& name) {
@@ -111,7 +108,7 @@ private:
         work_ = tree_.Sub("work");
         ForceDirectories(work_);
         const std::string dir = tree_.Sub("inst");
-        const TRun init = RunRendo(work_, "", {"init", dir}, BoxFile());
+        const TRun init = RunUnattended(work_, "", {"init", dir}, BoxFile());
         EXPECT_EQ(init.code, 0) << init.err;
         envFile_ = JoinPath(dir, "env.sh");
     }
@@ -663,7 +660,7 @@ TEST(ExportE2eTest, DemoCompaniesParseAndBalance) {
     const std::string work = tree.Sub("work");
     ForceDirectories(work);
     const std::string box = JoinPath(work, "boxes.txt");
-    const TRun demo = RunRendo(work, "", {"demo", tree.Sub("demo")}, box);
+    const TRun demo = RunUnattended(work, "", {"demo", tree.Sub("demo")}, box);
     ASSERT_EQ(demo.code, 0) << demo.err;
     std::istringstream lines(demo.out);
     std::string installation, manufacturer, medical;
@@ -674,11 +671,11 @@ TEST(ExportE2eTest, DemoCompaniesParseAndBalance) {
     for (const auto& [folder, name] :
          {std::pair{manufacturer, "manufacturer.xml"}, std::pair{medical, "medical.xml"}}) {
         // The demo companies' books hold together: the self-check finds nothing.
-        const TRun check = RunRendo(work, env, {"check", folder, "--operator", "10"}, box);
+        const TRun check = RunUnattended(work, env, {"check", folder, "--operator", "10"}, box);
         EXPECT_EQ(check.code, 0) << name << ": " << check.out << check.err;
         EXPECT_NE(check.out.find("問題はありません。"), std::string::npos) << check.out;
-        const TRun run =
-            RunRendo(work, env, {"export", folder, "--out", JoinPath(work, name), "--operator", "10"}, box);
+        const TRun run = RunUnattended(
+            work, env, {"export", folder, "--out", JoinPath(work, name), "--operator", "10"}, box);
         ASSERT_EQ(run.code, 0) << name << ": " << run.err;
     }
     ExpectBalanced(JoinPath(work, "manufacturer.xml"),

@@ -26,7 +26,7 @@ public:
         if (!ReadWholeFile(std::string(SHOSEI_SQL_DIR) + "/" + script, text))
             throw std::runtime_error("the schema script " + script + " can't be read");
         TFbDatabase db;
-        db.CreateDatabase(path_, "ORVEN", "");
+        db.CreateDatabase(path_, kDbUser, "");
         RunSqlScript(db, text);
         db.Close();
     }
@@ -64,11 +64,16 @@ void Exec(TFbDatabase& db, std::initializer_list<std::string> statements) {
     tr.Commit();
 }
 
+void OpenAsDbUser(TFbDatabase& db, const std::string& path) {
+    db.DatabaseName = path;
+    db.Params = {std::string("user_name=") + kDbUser, std::string("password=") + kDbPassword,
+                 "lc_ctype=SJIS_0208"};
+    db.Open();
+}
+
 void ExecOn(const std::string& path, std::initializer_list<std::string> statements) {
     TFbDatabase db;
-    db.DatabaseName = path;
-    db.Params = {"user_name=ORVEN", "lc_ctype=SJIS_0208"};
-    db.Open();
+    OpenAsDbUser(db, path);
     Exec(db, statements);
 }
 
@@ -93,8 +98,8 @@ TAppSettings& AccountingDbTest::UseEmbeddedEngine() {
     TAppSettings& s = AppSettings();
     s.connectionKind = 0;
     s.hostName = "";
-    s.dbUser = "ORVEN";
-    s.dbPassword = "tulvim";
+    s.dbUser = kDbUser;
+    s.dbPassword = kDbPassword;
     s.logFolder = tree.Sub("log");
     ForceDirectories(s.logFolder);
     return s;

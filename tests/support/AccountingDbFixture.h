@@ -20,9 +20,15 @@ namespace shosei::test {
 void MakeUserDatabase(const std::string& path);
 void MakeSystemDatabase(const std::string& path);
 
+// The database user of the tests' databases and installations (rendo makes them with it).
+inline constexpr char kDbUser[] = "ORVEN";
+inline constexpr char kDbPassword[] = "tulvim";
+// Connects to the database file as that user, with the programs' character set.
+void OpenAsDbUser(TFbDatabase& db, const std::string& path);
+
 // Runs the statements in order, in one transaction of their own, on an open connection.
 void Exec(TFbDatabase& db, std::initializer_list<std::string> statements);
-// The same on a database file connected to as ORVEN.
+// The same on a database file connected to as the database user.
 void ExecOn(const std::string& path, std::initializer_list<std::string> statements);
 
 class AccountingDbTest : public ::testing::Test {
@@ -33,7 +39,7 @@ protected:
     // and the default message service and the saved settings come back.
     void TearDown() override;
 
-    // The embedded engine as the database user ORVEN, with the log folder (made) in the tree.
+    // The embedded engine as the database user, with the log folder (made) in the tree.
     TAppSettings& UseEmbeddedEngine();
     // A user database made from the schema in the tree's "data" folder, and the module connected to it
     // by that folder (the settings name none).

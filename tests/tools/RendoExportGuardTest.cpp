@@ -6,6 +6,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/Paths.h"
 #include "support/ProcessRun.h"
+#include "support/RendoRun.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +46,8 @@ protected:
         delete tree;
     }
 
-    static TRun Rendo(const std::vector<std::string>& args, const std::string& envFile = Env(),
-                      const std::string& program = SHOSEI_RENDO_PATH) {
-        std::vector<std::string> argv{program};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return test::RunProcess(tree->Path(), "rendo",
-                                envFile.empty() ? argv : test::ThroughEnvFile(envFile, argv),
-                                {{"SHOSEI_PASSWORD", "demo"}});
+    static TRun Rendo(const std::vector<std::string>& args, const std::string& envFile = Env()) {
+        return test::RunRendo(tree->Path(), args, envFile, {{"SHOSEI_PASSWORD", "demo"}});
     }
     static TRun Export(const std::string& out) {
         return Rendo({"export", *folder, "--out", out, "--operator", "10"});
@@ -181,16 +177,19 @@ TEST_F(RendoExportGuardTest, StaleTemporaryFilesOfAKilledRunAreRemovedAtStart) {
 TEST_F(RendoExportGuardTest, ProductNamesThatWouldLeaveTheirFolderStopBeforeAnythingIsMade) {
     const std::string bin = tree->Sub("prog/bin");
     ForceDirectories(bin);
-    fs::copy_file(SHOSEI_RENDO_PATH, JoinPath(bin, "rendo"), fs::copy_options::overwrite_existing);
-    std::string appInfo = Bytes(JoinPath(fs::path(SHOSEI_RENDO_PATH).parent_path().string(), "AppInfo.ini"));
+    fs::copy_file(test::RendoPath(), JoinPath(bin, "rendo"), fs::copy_options::overwrite_existing);
+    std::string appInfo = Bytes(JoinPath(fs::path(test::RendoPath()).parent_path().string(), "AppInfo.ini"));
     const std::string from = "HomeDir=Quorvis\r\n";
     const size_t at = appInfo.find(from);
     ASSERT_NE(at, std::string::npos);
     appInfo.replace(at, from.size(), "HomeDir=../escaped\r\n");
     WriteFileAtomic(JoinPath(bin, "AppInfo.ini"), appInfo);
 
-    const TRun run = Rendo({"export", *folder, "--out", tree->Sub("x.xml"), "--operator", "10"}, Env(),
-                           JoinPath(bin, "rendo"));
+    const TRun run =
+        test::RunProcess(tree->Path(), "copied-rendo",
+                         test::ThroughEnvFile(Env(), {JoinPath(bin, "rendo"), "export", *folder, "--out",
+                                                      tree->Sub("x.xml"), "--operator", "10"}),
+                         {{"SHOSEI_PASSWORD", "demo"}});
     EXPECT_EQ(run.code, 2) << run.err;
     EXPECT_NE(run.err.find("HomeDir"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(tree->Sub("inst/appdata/escaped")));

@@ -7,8 +7,10 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "support/AccountingDbFixture.h"
 #include "support/FbTestServer.h"
 #include "support/ProcessRun.h"
+#include "support/RendoRun.h"
 #include "support/TempTree.h"
 #include "tools/UserDataBuilder.h"
 
@@ -33,14 +35,7 @@ using json = nlohmann::ordered_json;
 
 using TRun = test::TProcessRun;
 
-// Runs the program with the arguments; with `envFile` the program is started the way a script would
-// start it: ". envFile" first.
-TRun RunRendo(const std::string& folder, const std::vector<std::string>& args,
-              const std::string& envFile = {}) {
-    std::vector<std::string> argv{SHOSEI_RENDO_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test::RunProcess(folder, "rendo", envFile.empty() ? argv : test::ThroughEnvFile(envFile, argv));
-}
+using test::RunRendo;
 
 // Damages every record of the user tables in a database file the way a failing disk might: the
 // record bodies become one long compression run, which the engine's consistency check refuses when it
@@ -79,9 +74,7 @@ using TRow = std::map<std::string, std::string>;
 // Every row of a query as texts (amounts as "1000.0000", dates as "yyyy/mm/dd").
 std::vector<TRow> Rows(const std::string& database, const std::string& sql) {
     TFbDatabase db;
-    db.DatabaseName = database;
-    db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
-    db.Open();
+    test::OpenAsDbUser(db, database);
     TFbTransaction tr(db);
     tr.StartTransaction();
     TFbQuery q(tr);
@@ -214,8 +207,7 @@ TEST_F(RendoInitTest, RefusesAFolderThatHoldsAnInstallationAndLeavesItAsItWas) {
 
 TEST(RendoUsageTest, WrongCommandLinesShowTheUsageWithExitCode2) {
     test::TempTree tree;
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"init"}, {"export", "x"}, {"init", "a", "b"}, {"check"}, {"check", "x", "--tax", "2"}}) {
         const TRun run = RunRendo(tree.Path(), args);
         EXPECT_EQ(run.code, 2);
@@ -753,9 +745,7 @@ TEST(RendoDescriptionTest, KeepsLinkSettingsOperatorSettingsAndTheShortenedYears
     EXPECT_EQ(One(db, "SELECT LIST(KIKAN, ',') FROM (SELECT DISTINCT KIKAN FROM SIWAKE ORDER BY KIKAN)"),
               "2,16");
     TFbDatabase user;
-    user.DatabaseName = db;
-    user.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
-    user.Open();
+    test::OpenAsDbUser(user, db);
     TFbTransaction tr(user);
     tr.StartTransaction();
     TFbQuery q(tr);
@@ -973,7 +963,7 @@ protected:
         ini.Save();
     }
     static std::vector<std::string> ExportArgs(const std::string& folder, const std::string& out) {
-        std::vector<std::string> argv{SHOSEI_RENDO_PATH, "export", folder, "--out", out, "--operator", "10"};
+        std::vector<std::string> argv{test::RendoPath(), "export", folder, "--out", out, "--operator", "10"};
         return test::ThroughEnvFile(Env(), argv);
     }
     // The environment of every export: the operator's password, a private temporary folder, and the
@@ -997,9 +987,7 @@ protected:
     // The link settings kept in the data set's whole-company row, as text.
     static std::string StoredLinkSettings(const std::string& folder) {
         TFbDatabase db;
-        db.DatabaseName = folder + "/qvacc.fdb";
-        db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
-        db.Open();
+        test::OpenAsDbUser(db, folder + "/qvacc.fdb");
         TFbTransaction tr(db);
         tr.StartTransaction();
         TFbQuery q(tr);

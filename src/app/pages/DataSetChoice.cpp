@@ -6,6 +6,7 @@
 #include "core/TextRoutines.h"
 #include "corptax/HojinZeiDataExport.h"
 #include "corptax/LinkSettings.h"
+#include "dataselect/KensakuJyoken.h"
 #include "dataselect/DataConnect.h"
 #include "dataselect/DataInfomation.h"
 #include "dataselect/DataSentakuList.h"
@@ -25,7 +26,7 @@ namespace {
 
 // The parameters of the data selection for the link kind "RC".
 constexpr int kDataSentakuJyokenSet = 1;
-constexpr int kDataSentakuDataType = -13;
+constexpr int kDataSentakuDataType = kKensakuCorporateKinds; // corporations and medical corporations
 constexpr int kDataSentakuCodeType = 0;
 // Copying data to and from a shared drive is not part of this program: the accounting application does it.
 constexpr const char* kSharedReceiveMissing =

@@ -1,6 +1,8 @@
 #pragma once
 // The small building blocks the wizard's pages share: labels and read-only memos at fixed places, and
 // the UTF-8 text conversions of the page code.
+#include "core/QtText.h"
+
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -11,13 +13,6 @@ class QPlainTextEdit;
 class QWidget;
 
 namespace shosei {
-
-inline QString Q(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-inline QString Q(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
 
 // A one-line label of the given width at a fixed place.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width);

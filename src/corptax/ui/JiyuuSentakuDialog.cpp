@@ -1,5 +1,7 @@
 #include "corptax/ui/JiyuuSentakuDialog.h"
 
+#include "core/QtText.h"
+#include "core/TextRoutines.h"
 #include "corptax/Keisansyo.h"
 #include "platform/MessageService.h"
 
@@ -17,10 +19,6 @@ namespace {
 constexpr int kClientWidth = 367;
 constexpr int kClientHeight = 340;
 
-QString Q(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
 // "ＭＳ Ｐゴシック" and "ＭＳ ゴシック" stand for the installed proportional and fixed-pitch gothic fonts.
 QFont GothicFont(int pixelSize, bool fixedPitch) {
     QFont font;
@@ -30,12 +28,6 @@ QFont GothicFont(int pixelSize, bool fixedPitch) {
     font.setFixedPitch(fixedPitch);
     font.setStyleHint(fixedPitch ? QFont::Monospace : QFont::SansSerif);
     return font;
-}
-
-std::string ReplaceFirst(std::string text, const std::string& what, const std::string& with) {
-    const size_t pos = text.find(what);
-    if (pos != std::string::npos) text.replace(pos, what.size(), with);
-    return text;
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 
 #include "app/Fonts.h"
 #include "app/controls/ProgressDialog.h"
+#include "core/QtText.h"
 #include "core/TextRoutines.h"
 #include "core/Version.h"
 #include "dataselect/DataListRefresh.h"
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 #include "dataselect/ui/DataSentakuModel.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
@@ -32,10 +33,6 @@
 namespace shosei {
 namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 constexpr int kAnyKey[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
                            Qt::Key_F5,     Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F12};
 constexpr const char* kKeyNames[] = {"ESC", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F12"};
@@ -43,7 +40,7 @@ constexpr int kColumnWidths[kDataSentakuColCount] = {40, 70, 248, 80, 180, 200, 
 constexpr const char* kNotResponsive = "データリストが応答状態ではないので処理は行えません。";
 
 bool ServerKind() {
-    return AppSettings().connectionKind == 1 || AppSettings().connectionKind == 2;
+    return IsServerConnection(AppSettings().connectionKind);
 }
 
 // A stored colour of the operator (blue, green, red from the high to the low byte).
@@ -99,7 +96,8 @@ void TDataSentakuBox::Build() {
     info_.connectionKind = AppSettings().connectionKind;
     kensaku_.listType = 0;
     const bool server = ServerKind();
-    setWindowTitle(Q(AppSettings().connectionKind == 1 ? "データ選択（サーバー）" : "データ選択"));
+    setWindowTitle(
+        Q(AppSettings().connectionKind == kConnectServer ? "データ選択（サーバー）" : "データ選択"));
     setFont(JapaneseUiFont(12));
     resize(1000, 560);
 
@@ -170,9 +168,8 @@ void TDataSentakuBox::Build() {
                                   : (SysDef().netColor1 != 0 ? OperatorColor(SysDef().netColor1) : QColor()));
     const std::string productVersion = TComDataExport::ReadProductInfo().version;
     model_->SetUpdateLockCheck([productVersion](const TDataListRec& rec) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%d.%d.%d", rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2);
-        return rec.UPDATE_LOCK != 0 && !productVersion.empty() && !VersionAccepted(buf, productVersion);
+        return rec.UPDATE_LOCK != 0 && !productVersion.empty() &&
+               !VersionAccepted(VersionText(rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2), productVersion);
     });
     grid_ = new QTableView(this);
     grid_->setObjectName("DataGrid");
@@ -328,7 +325,7 @@ bool TDataSentakuBox::GridResponsive() const {
 bool TDataSentakuBox::F12Enabled() const {
     const TDataListRec* rec = CurrentRec();
     if (!rec || model_->rowCount() == 0 || !GridResponsive()) return false;
-    if (rec->DATA_STATUS == 1) return false;
+    if (rec->DATA_STATUS == kDataStatusDamaged) return false;
     if (rec->NETDRIVE == 1 && rec->KYOYULOCK != 1 && autoCheck_->isVisibleTo(this) &&
         !autoCheck_->isChecked())
         return false;
@@ -372,7 +369,7 @@ void TDataSentakuBox::ChooseCurrent() {
         result = sound ? scRefused : scDamaged;
     }
     if (result == scDamaged) {
-        model_->Rec(row).DATA_STATUS = 1;
+        model_->Rec(row).DATA_STATUS = kDataStatusDamaged;
         model_->RowChanged(row);
         UpdateKeys();
     }
@@ -396,7 +393,7 @@ void TDataSentakuBox::RestoreFolderOnCancel() {
 void TDataSentakuBox::done(int result) {
     if (closing_) return;
     closing_ = true;
-    if (result != mrOk && SyoriType() == 3) RestoreFolderOnCancel();
+    if (result != mrOk && SyoriType() == kSyoriTypeLink) RestoreFolderOnCancel();
     active_.SORTCOL = sortColumn_;
     active_.SORTTYPE = descending_ ? 1 : 0;
     kensaku_.UpdateRecordSortField(active_);

@@ -63,7 +63,7 @@ QVariant TDataSentakuModel::data(const QModelIndex& index, int role) const {
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant(Qt::AlignHCenter | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (rec.DATA_STATUS == 1) return QBrush(Qt::red);
+        if (rec.DATA_STATUS == kDataStatusDamaged) return QBrush(Qt::red);
         if (updateLockCheck_ && rec.VER_MAJOR != 0 && updateLockCheck_(rec)) return QBrush(Qt::gray);
         return {};
     case Qt::BackgroundRole:

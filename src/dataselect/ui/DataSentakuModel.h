@@ -2,7 +2,7 @@
 // The rows of the data selection grid. The listing is read from the database in the order asked for;
 // the model only points into it, and the texts, colours and icons of a cell are made when the view
 // asks for that cell, so a list of thousands of data sets shows at once.
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

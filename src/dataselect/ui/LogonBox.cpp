@@ -20,7 +20,7 @@ TLogonBox::TLogonBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("ログイン"));
     setModal(true);
     const TAppSettings& s = AppSettings();
-    sbc_ = s.connectionKind == 2;
+    sbc_ = s.connectionKind == kConnectSbc;
     const bool groupEntry = sbc_ && s.group;
 
     auto* layout = new QVBoxLayout(this);
@@ -99,7 +99,7 @@ TLogonBox::TLogonBox(QWidget* parent) : QDialog(parent) {
 
 void TLogonBox::KindClick() {
     if (sbc_) return;
-    AppSettings().connectionKind = rbClientServer->isChecked() ? 1 : 0;
+    AppSettings().connectionKind = rbClientServer->isChecked() ? kConnectServer : kConnectLocal;
     btnServer->setEnabled(rbClientServer->isChecked());
 }
 

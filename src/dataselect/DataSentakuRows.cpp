@@ -1,7 +1,9 @@
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 
 #include "core/TextRoutines.h"
+#include "core/Version.h"
 #include "dataselect/DataInfomation.h"
+#include "db/AccInfo.h"
 #include "db/DM.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
@@ -34,24 +36,6 @@ constexpr std::array<const char*, kDataSentakuColCount> kHeaders = {"No",
                                                                     "データステータス"};
 
 constexpr const char* kNoDataFile = "このフォルダには財務データがありません。\r";
-
-// Every occurrence of `what` in `text` replaced by `with`, ignoring the case of ASCII letters.
-std::string ReplaceAllIgnoringCase(const std::string& text, const std::string& what,
-                                   const std::string& with) {
-    if (what.empty()) return text;
-    const std::string upperText = AsciiUpper(text);
-    const std::string upperWhat = AsciiUpper(what);
-    std::string out;
-    size_t from = 0;
-    for (size_t at = upperText.find(upperWhat); at != std::string::npos;
-         at = upperText.find(upperWhat, from)) {
-        out.append(text, from, at - from);
-        out += with;
-        from = at + what.size();
-    }
-    out.append(text, from, std::string::npos);
-    return out;
-}
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
     return AsciiUpper(text).rfind(AsciiUpper(prefix), 0) == 0;
@@ -86,7 +70,8 @@ bool PassesVersion(const TDataListRec& rec, const TDataKensakuRec& cond) {
 }
 
 bool PassesDataKind(const TDataListRec& rec, const TDataKensakuRec& cond) {
-    if (cond.DATATYPE == -13) return rec.DATATYPE == 1 || rec.DATATYPE == 3;
+    if (cond.DATATYPE == kKensakuCorporateKinds)
+        return rec.DATATYPE == kDataTypeHoujin || rec.DATATYPE == kDataTypeIryouHoujin;
     if (cond.DATATYPE <= 0) return true;
     if (cond.CODETYPE != 0)
         return std::to_string(rec.DATATYPE) + std::to_string(rec.CODETYPE) ==
@@ -158,8 +143,7 @@ std::string DataSentakuCellText(const TDataListRec& rec, int column, bool child,
         return rec.KYOYULOCK == 1 ? "1" : "0";
     case colVersionNumbers:
         if (rec.VER_MAJOR == 0) return {};
-        std::snprintf(buf, sizeof buf, "%d.%d.%d", rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2);
-        return buf;
+        return VersionText(rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2);
     case colUpdateLock:
         return std::to_string(rec.UPDATE_LOCK);
     case colGassan:
@@ -193,21 +177,21 @@ int FindRowByCodePrefix(const std::vector<std::string>& codes, int current, cons
 
 int CheckSentakuFolder(TDataInfomation& info, const std::string& folder, int syoriType) {
     if (TrimWide(folder).empty()) {
-        if (syoriType == 3) return scEmptyFolder;
+        if (syoriType == kSyoriTypeLink) return scEmptyFolder;
         throw std::runtime_error("データフォルダパスが不正です。\r処理を中止します。");
     }
     const int kind = AppSettings().connectionKind;
-    if (kind != 0 && kind != 1 && kind != 2) {
+    if (kind != kConnectLocal && !IsServerConnection(kind)) {
         MessageDlg("製品タイプ不整合のためデータを起動できませんでした。\r", TMsgDlgType::Error,
                    {TMsgDlgBtn::OK});
         return scRefused;
     }
     info.connectionKind = kind;
     const int status = info.CheckDataStatus(folder, true, true);
-    const bool allowed = status == dsFree || (kind != 0 && status == dsInUse);
+    const bool allowed = status == dsFree || (IsServerConnection(kind) && status == dsInUse);
     if (!allowed) return status == dsDamaged ? scDamaged : scRefused;
     if (DM().FExist(JoinPath(folder, TDM::kUserDbFile))) return scData;
-    if (kind == 0) return scNoData;
+    if (kind == kConnectLocal) return scNoData;
     MessageDlg(kNoDataFile, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     return scRefused;
 }

@@ -65,12 +65,16 @@ std::string SentakuFolderOf(const TDataListRec& rec);
 // ignoring case; -1 when none does.
 int FindRowByCodePrefix(const std::vector<std::string>& codes, int current, const std::string& text);
 
+// The processing type of the data selection that the link wizard opens.
+inline constexpr int kSyoriTypeLink = 3;
+
 // Results of the folder check.
 enum TSentakuCheck { scData = 1, scNoData = 0, scRefused = -1, scEmptyFolder = -2, scDamaged = -3 };
 
 // Checks a folder before it becomes the current data folder: its data status must allow the work (free
 // locally; free or in use in the server kinds) and its data file must be there. The refusals show their
-// messages. Processing types other than 3 treat an empty folder as an error (std::runtime_error).
+// messages. Processing types other than kSyoriTypeLink treat an empty folder as an error
+// (std::runtime_error).
 int CheckSentakuFolder(TDataInfomation& info, const std::string& folder, int syoriType);
 
 } // namespace shosei

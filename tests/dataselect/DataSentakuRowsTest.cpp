@@ -1,6 +1,6 @@
 // What the selection dialog makes of the data list (which rows pass the conditions, the cell texts, the
 // search by code) and the operator's stored search conditions in a real system database.
-#include "dataselect/DataSentakuView.h"
+#include "dataselect/DataSentakuRows.h"
 #include "dataselect/KensakuJyoken.h"
 #include "db/DM.h"
 #include "db/FbQuery.h"
@@ -55,7 +55,7 @@ std::vector<int> ShownRecs(const std::vector<TDataSentakuRec>& list, const TData
     return recs;
 }
 
-TEST(DataSentakuView, ConditionsFilterParentsAndKeepTheirChildren) {
+TEST(DataSentakuRows, ConditionsFilterParentsAndKeepTheirChildren) {
     const std::vector<TDataSentakuRec> list = Listing();
     struct Case {
         const char* what;
@@ -104,7 +104,7 @@ TEST(DataSentakuView, ConditionsFilterParentsAndKeepTheirChildren) {
         EXPECT_EQ(ShownRecs(list, c.cond), c.recs) << c.what;
 }
 
-TEST(DataSentakuView, CellTextsAndSortKinds) {
+TEST(DataSentakuRows, CellTextsAndSortKinds) {
     TDataListRec r = Row(12, "みなと商会", 1, 1, 8, 1, "AB01");
     r.NENDO = 15;
     r.KikanText = "2024/04/01 ～ 2025/03/31";
@@ -129,7 +129,7 @@ TEST(DataSentakuView, CellTextsAndSortKinds) {
         EXPECT_EQ(SortKindOfColumn(column), kind) << "column " << column;
 }
 
-TEST(DataSentakuView, SearchByCodeStartsAfterTheCurrentRowAndWraps) {
+TEST(DataSentakuRows, SearchByCodeStartsAfterTheCurrentRowAndWraps) {
     const std::vector<std::string> codes = {"M001", "AB01", "H001", "ab02", "X"};
     EXPECT_EQ(FindRowByCodePrefix(codes, 0, "AB"), 1);
     EXPECT_EQ(FindRowByCodePrefix(codes, 1, "AB"), 3); // the next one, ignoring case

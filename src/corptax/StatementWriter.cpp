@@ -1,4 +1,4 @@
-#include "corptax/DataNode.h"
+#include "corptax/StatementWriter.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,0 +1,3 @@
+#pragma once
+#include "core/Rounding.h"
+#include "db/Query.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "core/Money.h"
+#include "ui/Dialog.h"
