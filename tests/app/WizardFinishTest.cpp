@@ -5,7 +5,6 @@
 // the headless "rendo export" writes for the same choices.
 #include "app/Form1.h"
 #include "app/controls/KikanPanel16.h"
-#include "app/controls/ProgressDialog.h"
 #include "app/controls/Wizard.h"
 #include "core/Cp932.h"
 #include "core/Periods.h"
@@ -18,6 +17,7 @@
 #include "db/ErrorReport.h"
 #include "db/FbDatabase.h"
 #include "db/FbQuery.h"
+#include "forms/ProgressDialog.h"
 #include "platform/AppSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/CallerChannel.h"

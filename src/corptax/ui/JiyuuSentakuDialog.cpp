@@ -1,10 +1,10 @@
 #include "corptax/ui/JiyuuSentakuDialog.h"
 
 #include "corptax/Keisansyo.h"
+#include "forms/Fonts.h"
 #include "platform/MessageService.h"
 
 #include <QEvent>
-#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -19,17 +19,6 @@ constexpr int kClientHeight = 340;
 
 QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
-}
-
-// "ＭＳ Ｐゴシック" and "ＭＳ ゴシック" stand for the installed proportional and fixed-pitch gothic fonts.
-QFont GothicFont(int pixelSize, bool fixedPitch) {
-    QFont font;
-    font.setFamilies(fixedPitch ? QStringList{QStringLiteral("IPAGothic")}
-                                : QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
-    font.setPixelSize(pixelSize);
-    font.setFixedPitch(fixedPitch);
-    font.setStyleHint(fixedPitch ? QFont::Monospace : QFont::SansSerif);
-    return font;
 }
 
 std::string ReplaceFirst(std::string text, const std::string& what, const std::string& with) {
@@ -65,7 +54,7 @@ TJiyuuSentakuDialog::TJiyuuSentakuDialog(QWidget* owner, const std::string& rowN
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    setFont(GothicFont(12, false));
+    setFont(JapaneseUiFont(12));
     setWindowTitle(Q(caption));
 
     Label1 = new QLabel(Q(ReplaceFirst(prompt, "%s", rowName)), this);
@@ -75,7 +64,7 @@ TJiyuuSentakuDialog::TJiyuuSentakuDialog(QWidget* owner, const std::string& rowN
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(24, 40, 321, 245);
-    ListView1->setFont(GothicFont(12, true));
+    ListView1->setFont(JapaneseFixedFont(12));
     ListView1->setColumnCount(1);
     ListView1->setHeaderLabels({Q(column)});
     ListView1->header()->setStretchLastSection(false);

@@ -1,7 +1,5 @@
 #include "dataselect/ui/DataSentakuBox.h"
 
-#include "app/Fonts.h"
-#include "app/controls/ProgressDialog.h"
 #include "core/TextRoutines.h"
 #include "core/Version.h"
 #include "dataselect/DataListRefresh.h"
@@ -10,7 +8,9 @@
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
-#include "export/ComDataExport.h"
+#include "forms/Fonts.h"
+#include "forms/ProgressDialog.h"
+#include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -168,7 +168,7 @@ void TDataSentakuBox::Build() {
     model_->SetAlternateColor(server
                                   ? QColor(0xEE, 0xF5, 0xFF)
                                   : (SysDef().netColor1 != 0 ? OperatorColor(SysDef().netColor1) : QColor()));
-    const std::string productVersion = TComDataExport::ReadProductInfo().version;
+    const std::string productVersion = ReadInstalledProduct().version;
     model_->SetUpdateLockCheck([productVersion](const TDataListRec& rec) {
         char buf[48];
         std::snprintf(buf, sizeof buf, "%d.%d.%d", rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2);

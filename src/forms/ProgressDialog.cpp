@@ -1,6 +1,6 @@
-#include "app/controls/ProgressDialog.h"
+#include "forms/ProgressDialog.h"
 
-#include "app/Fonts.h"
+#include "forms/Fonts.h"
 #include "platform/MessageService.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The animated progress dialog as a real window: its layout over the wizard window, the rules about the
 // animation file, pausing, repainting while the caller works synchronously, the Cancel button, the
 // modal run with OnShow, and closing with and without a preceding Show.
-#include "app/controls/ProgressDialog.h"
-#include "app/Fonts.h"
+#include "forms/ProgressDialog.h"
+#include "forms/Fonts.h"
 
 #include <QFile>
 #include <QLabel>
