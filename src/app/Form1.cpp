@@ -22,6 +22,7 @@
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/FbError.h"
+#include "forms/BackgroundWork.h"
 #include "forms/Fonts.h"
 #include "forms/ProgressDialog.h"
 #include "forms/SyoriRegistry.h"
@@ -1053,7 +1054,9 @@ TDataConnectResult TForm1::ConnectChosenDataSet() {
     progress.Show(this);
     TDataConnectResult result = TDataConnectResult::ConnectFailed;
     try {
-        result = ConnectDataSet(s.userDataFolder, Export->requiredVersion, DataVersionText);
+        result = RunInBackground(
+            [&] { return ConnectDataSet(s.userDataFolder, Export->requiredVersion, DataVersionText); },
+            &progress);
     } catch (...) {
         progress.Close();
         throw;
@@ -1290,7 +1293,9 @@ void TForm1::RunFinishStep() {
         progress.Show(this);
         SetScreenCursor(TScreenCursor::HourGlass);
     };
-    hooks.stopAnimation = [&progress] { progress.Pause(false); };
+    // The file is made on a worker thread; the animation is stopped on the GUI thread.
+    hooks.run = [&progress](const std::function<void()>& work) { RunInBackground(work, &progress); };
+    hooks.stopAnimation = [&progress] { RunOnGuiThread([&progress] { progress.Pause(false); }); };
     hooks.end = [this, &progress] {
         progress.Close();
         SetScreenCursor(TScreenCursor::Default);

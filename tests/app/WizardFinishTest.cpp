@@ -450,6 +450,30 @@ private slots:
 
     // A file that can't be written at the finish (its folder went away after the file page) shows the
     // failure box and leaves the wizard on the file page with every choice; a new try then succeeds.
+    // The file is made on a worker thread: while it is made (the progress window up, the hourglass on),
+    // the GUI thread goes on with its events, a timer of the test among them.
+    void theGuiThreadRunsWhileTheFileIsMade() {
+        ForceDirectories(tree->Sub("out"));
+        Open();
+        ToConditionsPage(maker);
+        Next();
+        auto* progress = form->findChild<TxAnimeProgressDialog*>("xAnimeProgressDialog1");
+        QVERIFY(progress != nullptr);
+        int ticksDuringWork = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, [&] {
+            const TxProgressForm* window = progress->Handle();
+            if (window != nullptr && window->isVisible() && ScreenCursor() == TScreenCursor::HourGlass)
+                ++ticksDuringWork;
+        });
+        timer.start();
+        FinishWithFile(tree->Sub("out/busy.xml"));
+        timer.stop();
+        QVERIFY2(ticksDuringWork >= 3, QByteArray::number(ticksDuringWork));
+        QVERIFY(FileExists(tree->Sub("out/busy.xml")));
+    }
+
     void failedWriteKeepsTheWizardOnTheFilePage() {
         const std::string folder = tree->Sub("gone");
         const std::string file = JoinPath(folder, "link.xml");
