@@ -4,7 +4,7 @@
 // search by code until its row is selected. Prints the median and the worst run of each in ms.
 //
 //   bench_data_selection [--sets N] [--reps R]     (environment: an installation's env.sh, offscreen Qt)
-#include "app/SyoriRegistry.h"
+#include "forms/SyoriRegistry.h"
 #include "dataselect/DataSentakuRows.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ServerSettings.h"
@@ -12,6 +12,7 @@
 #include "dataselect/ui/DataSentakuModel.h"
 #include "db/DM.h"
 #include "db/FbQuery.h"
+#include "forms/SyoriRegistry.h"
 #include "platform/AppFolders.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"

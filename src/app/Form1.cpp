@@ -1,9 +1,9 @@
 #include "app/Form1.h"
 
 #include "app/CommandLine.h"
-#include "app/Fonts.h"
-#include "app/SyoriRegistry.h"
-#include "app/controls/ProgressDialog.h"
+#include "forms/Fonts.h"
+#include "forms/ProgressDialog.h"
+#include "forms/SyoriRegistry.h"
 #include "app/controls/Wizard.h"
 #include "app/pages/ConditionsPage.h"
 #include "app/pages/DataPage.h"

@@ -60,20 +60,32 @@ TFinishOutcome RunFinishStep(THojinZeiDataExport& exp, bool calledByCaller, cons
     std::string problems; // failures beside the export's own, told with the outcome
     if (hooks.begin) hooks.begin();
     TFinishOutcome outcome = foCreated;
+    const auto work = [&] {
+        try {
+            outcome = MakeIntermediateFile(exp, hooks.stopAnimation);
+            // The self-check's findings don't stop the file; they are told with the outcome.
+            if (outcome == foCreated) problems += FindingsText(exp.CheckResult.findings, "\r");
+        } catch (const std::exception& e) {
+            outcome = foFailed;
+            problems += std::string("[詳細情報]\r") + e.what() + "\r";
+        }
+        // The link settings go back to the data set whatever the outcome; a failure here does not undo a
+        // file that was made, it is told together with the outcome.
+        try {
+            if (!StoreLinkSettings())
+                problems += "連動設定を保存する会計データの行(SISETUMST)がありません。\r";
+        } catch (const std::exception& e) {
+            problems += std::string("連動設定をデータベースに保存できませんでした。\r") + e.what() + "\r";
+        }
+    };
     try {
-        outcome = MakeIntermediateFile(exp, hooks.stopAnimation);
-        // The self-check's findings don't stop the file; they are told with the outcome.
-        if (outcome == foCreated) problems += FindingsText(exp.CheckResult.findings, "\r");
-    } catch (const std::exception& e) {
-        outcome = foFailed;
-        problems += std::string("[詳細情報]\r") + e.what() + "\r";
-    }
-    // The link settings go back to the data set whatever the outcome; a failure here does not undo a
-    // file that was made, it is told together with the outcome.
-    try {
-        if (!StoreLinkSettings()) problems += "連動設定を保存する会計データの行(SISETUMST)がありません。\r";
-    } catch (const std::exception& e) {
-        problems += std::string("連動設定をデータベースに保存できませんでした。\r") + e.what() + "\r";
+        if (hooks.run)
+            hooks.run(work);
+        else
+            work();
+    } catch (...) {
+        if (hooks.end) hooks.end();
+        throw;
     }
     if (hooks.end) hooks.end();
 

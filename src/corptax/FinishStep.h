@@ -24,6 +24,9 @@ struct TFinishHooks {
     std::function<void()> begin;          // show progress (wizard: progress dialog and hourglass)
     std::function<void()> stopAnimation;  // an export error is about to be shown
     std::function<void()> end;            // hide progress, restore the cursor; runs whatever happened
+    // Runs the work between begin and end (making the file, storing the link settings); empty: right
+    // here. The wizard runs it on a worker thread, so that its window stays responsive meanwhile.
+    std::function<void(const std::function<void()>& work)> run;
 };
 
 // The whole finish step with its messages. `calledByCaller`: another application started the wizard,

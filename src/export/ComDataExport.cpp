@@ -11,7 +11,6 @@
 #include "platform/Registry.h"
 #include "platform/SpecialFolders.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace shosei {
@@ -37,7 +36,7 @@ std::string IniFolder() {
 TComDataExport::TComDataExport(int callerParam, std::string fileName) {
     iniFolder = IniFolder();
     ForceDirectories(iniFolder);
-    const TInstalledProduct installed = ReadProductInfo();
+    const TInstalledProduct installed = ReadInstalledProduct();
     ProgramName = installed.product;
     ProgramVer = installed.version;
 
@@ -94,25 +93,6 @@ void TComDataExport::SaveIniSettings() {
     ini.WriteString(section, "KOMONSAKI", CompanyName);
     if (CallerParam == 0 && !fileNameFromCaller_) ini.WriteString(section, "EXPORTFILE", ExportFileName);
     ini.Save();
-}
-
-TComDataExport::TInstalledProduct TComDataExport::ReadProductInfo() try {
-    const TAppInfoRec& info = ProductInfo();
-    TRegistry registry;
-    if (info.regKey.empty() || !registry.KeyExists(info.regKey)) return {};
-    char major[8];
-    std::snprintf(major, sizeof major, "%.2d", 8);
-    const std::string wanted = AsciiLower(info.zaimuRegKey) + major;
-    const auto names = registry.SubKeyNames(info.regKey);
-    // The later entry wins when several versions are registered.
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (AsciiLower(*it).find(wanted) == std::string::npos) continue;
-        const std::string key = info.regKey + "\\" + *it;
-        return {registry.ReadString(key, "Product"), registry.ReadString(key, "Version")};
-    }
-    return {};
-} catch (const std::exception&) {
-    return {}; // an unreadable registry file counts as no registration
 }
 
 std::string InstalledProductRefusal(const TComDataExport& exp, const std::string& appTitle) {

@@ -84,12 +84,6 @@ public:
 
     std::string ShoseiIniFileName() const;
 
-    // Product name and version of the installed source application's registry entry (read from one
-    // entry, the later of several); both empty when it is not registered.
-    struct TInstalledProduct {
-        std::string product, version;
-    };
-    static TInstalledProduct ReadProductInfo();
     // The Shosei.ini section of a link kind ("RC" -> "RENKETUNOUZEI"); empty for an unknown kind.
     static std::string SectionOfKind(const std::string& kindCode);
 

@@ -1,9 +1,13 @@
 #include "platform/AppInfo.h"
 
+#include "core/TextRoutines.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 
 #include <cctype>
+#include <cstdio>
+#include <exception>
 #include <utility>
 
 namespace shosei {
@@ -155,5 +159,24 @@ bool oemEdition = false;
 
 bool IsOemEdition() { return oemEdition; }
 void SetOemEdition(bool oem) { oemEdition = oem; }
+
+TInstalledProduct ReadInstalledProduct() try {
+    const TAppInfoRec& info = ProductInfo();
+    TRegistry registry;
+    if (info.regKey.empty() || !registry.KeyExists(info.regKey)) return {};
+    char major[8];
+    std::snprintf(major, sizeof major, "%.2d", 8);
+    const std::string wanted = AsciiLower(info.zaimuRegKey) + major;
+    const auto names = registry.SubKeyNames(info.regKey);
+    // The later entry wins when several versions are registered.
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (AsciiLower(*it).find(wanted) == std::string::npos) continue;
+        const std::string key = info.regKey + "\\" + *it;
+        return {registry.ReadString(key, "Product"), registry.ReadString(key, "Version")};
+    }
+    return {};
+} catch (const std::exception&) {
+    return {}; // an unreadable registry file counts as no registration
+}
 
 } // namespace shosei

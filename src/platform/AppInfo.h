@@ -51,4 +51,11 @@ TAppInfoRec& ProductInfo();
 bool IsOemEdition();
 void SetOemEdition(bool oem);
 
+// Product name and version of the installed source application's registry entry (read from one
+// entry, the later of several); both empty when it is not registered or the registry file is unreadable.
+struct TInstalledProduct {
+    std::string product, version;
+};
+TInstalledProduct ReadInstalledProduct();
+
 } // namespace shosei

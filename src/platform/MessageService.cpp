@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 namespace shosei {
 namespace {
@@ -19,6 +20,11 @@ public:
         return ResultOf(box.defaultButton);
     }
 };
+
+TBoxForwarder& ThreadBoxForwarder() {
+    thread_local TBoxForwarder forwarder;
+    return forwarder;
+}
 
 std::unique_ptr<TMessageService>& Installed() {
     static std::unique_ptr<TMessageService> service;
@@ -93,6 +99,10 @@ std::unique_ptr<TMessageService> SetMessageService(std::unique_ptr<TMessageServi
     return previous;
 }
 
+void SetBoxForwarder(TBoxForwarder forwarder) {
+    ThreadBoxForwarder() = std::move(forwarder);
+}
+
 int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons) {
     TMsgDlgBtn def = buttons.empty() ? TMsgDlgBtn::OK : buttons.front();
     // OK when offered, else Yes, else the first button.
@@ -103,7 +113,9 @@ int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn
 
 int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton) {
     if (buttons.empty()) buttons.push_back(TMsgDlgBtn::OK);
-    return MessageService().Show(TMessageBox{type, text, std::move(buttons), defaultButton});
+    const TMessageBox box{type, text, std::move(buttons), defaultButton};
+    if (const TBoxForwarder& forward = ThreadBoxForwarder()) return forward(box);
+    return MessageService().Show(box);
 }
 
 } // namespace shosei

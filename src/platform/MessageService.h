@@ -3,6 +3,7 @@
 // service that shows real dialogs; tests install a recorder that answers by itself; with
 // SHOSEI_UNATTENDED=<file> each box is appended to the file as one line and answered with its default
 // button, so scripts can run the start-up and refusal paths without a person.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ private:
 TMessageService& MessageService();
 // Installs a service (nullptr returns to the default); returns the one installed before.
 std::unique_ptr<TMessageService> SetMessageService(std::unique_ptr<TMessageService> service);
+
+// A thread that works for the GUI thread shows no boxes itself: while a forwarder is set for the calling
+// thread, MessageDlg on that thread hands every box to it and returns its answer (the forwarder has the
+// GUI thread show the box). Setting an empty function removes it. Other threads are not affected.
+using TBoxForwarder = std::function<int(const TMessageBox& box)>;
+void SetBoxForwarder(TBoxForwarder forwarder);
 
 // Shows a box. The default button is the given one, or OK, or Yes, or the first of the set.
 int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons);

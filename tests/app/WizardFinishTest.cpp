@@ -5,7 +5,6 @@
 // the headless "rendo export" writes for the same choices.
 #include "app/Form1.h"
 #include "app/controls/KikanPanel16.h"
-#include "app/controls/ProgressDialog.h"
 #include "app/controls/Wizard.h"
 #include "app/pages/SummaryText.h"
 #include "core/Cp932.h"
@@ -14,11 +13,13 @@
 #include "corptax/LinkSettings.h"
 #include "corptax/ui/JiyuuSentakuDialog.h"
 #include "dataselect/Logon.h"
+#include "dataselect/ui/LogonBox.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
 #include "db/FbDatabase.h"
 #include "db/FbQuery.h"
+#include "forms/ProgressDialog.h"
 #include "platform/AppSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/CallerChannel.h"
@@ -450,6 +451,60 @@ private slots:
 
     // A file that can't be written at the finish (its folder went away after the file page) shows the
     // failure box and leaves the wizard on the file page with every choice; a new try then succeeds.
+    // The logon connects on a worker thread, so its キャンセル can be pressed while it connects: the dialog
+    // then ends with cancel and a logon that went through meanwhile is taken back. Without キャンセル the
+    // same logon is accepted.
+    void logonCancelledWhileConnectingIsTakenBack() {
+        Open();
+        DM().DeleteLogonInfo(); // the operator as before the wizard's own logon
+        QCOMPARE(LoggedOnOperators(), 0);
+
+        TLogonBox cancelled(form.get());
+        cancelled.edtCode->setText(QStringLiteral("10"));
+        cancelled.edtPassword->setText(QStringLiteral("demo"));
+        cancelled.show();
+        // Runs in the first round of events while the logon connects.
+        QTimer::singleShot(0, cancelled.btnCancel, [&] { cancelled.btnCancel->click(); });
+        cancelled.btnOK->click();
+        QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+        QVERIFY(!cancelled.isVisible());
+        QCOMPARE(LoggedOnOperators(), 0);
+        QVERIFY(recorder->Boxes().empty());
+
+        TLogonBox accepted(form.get());
+        accepted.edtCode->setText(QStringLiteral("10"));
+        accepted.edtPassword->setText(QStringLiteral("demo"));
+        accepted.show();
+        accepted.btnOK->click();
+        QCOMPARE(accepted.result(), int(QDialog::Accepted));
+        QCOMPARE(LoggedOnOperators(), 1);
+        QVERIFY(accepted.btnOK->isEnabled()); // the inputs are usable again after the logon
+    }
+
+    // The file is made on a worker thread: while it is made (the progress window up, the hourglass on),
+    // the GUI thread goes on with its events, a timer of the test among them.
+    void theGuiThreadRunsWhileTheFileIsMade() {
+        ForceDirectories(tree->Sub("out"));
+        Open();
+        ToConditionsPage(maker);
+        Next();
+        auto* progress = form->findChild<TxAnimeProgressDialog*>("xAnimeProgressDialog1");
+        QVERIFY(progress != nullptr);
+        int ticksDuringWork = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, [&] {
+            const TxProgressForm* window = progress->Handle();
+            if (window != nullptr && window->isVisible() && ScreenCursor() == TScreenCursor::HourGlass)
+                ++ticksDuringWork;
+        });
+        timer.start();
+        FinishWithFile(tree->Sub("out/busy.xml"));
+        timer.stop();
+        QVERIFY2(ticksDuringWork >= 3, QByteArray::number(ticksDuringWork));
+        QVERIFY(FileExists(tree->Sub("out/busy.xml")));
+    }
+
     void failedWriteKeepsTheWizardOnTheFilePage() {
         const std::string folder = tree->Sub("gone");
         const std::string file = JoinPath(folder, "link.xml");
@@ -1014,6 +1069,19 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QTRY_VERIFY(form->LoggedOn());
         QVERIFY(recorder->Boxes().empty());
+    }
+
+    // The operators the system database lists as logged on, read through the wizard's connection.
+    static int LoggedOnOperators() {
+        TFbTransaction tr(DM().IBDatabaseDEF);
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL("SELECT COUNT(*) AS N FROM LOGONUSERLIST");
+        q.Open();
+        const int count = q.FieldByName("N").AsInteger();
+        q.Close();
+        tr.Commit();
+        return count;
     }
 
     // A data set added to the installation from a description; its folder.

@@ -2,7 +2,6 @@
 // sets made from the schema scripts: the page texts, the checks made when the user presses Next, the
 // period rules of the conditions page, the file page with its save dialog, and the ways the window ends.
 #include "app/Form1.h"
-#include "app/SyoriRegistry.h"
 #include "app/controls/KikanPanel16.h"
 #include "app/controls/Wizard.h"
 #include "app/pages/FileName.h"
@@ -12,6 +11,7 @@
 #include "db/DM.h"
 #include "db/ErrorReport.h"
 #include "db/SqlScript.h"
+#include "forms/SyoriRegistry.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/AtomicFile.h"

@@ -3,7 +3,6 @@
 // code, the refusals with their boxes, cancelling, and the wizard's selection loop.
 #include "dataselect/ui/DataSentakuBox.h"
 #include "app/Form1.h"
-#include "app/SyoriRegistry.h"
 #include "app/controls/KikanPanel16.h"
 #include "app/controls/Wizard.h"
 #include "core/Cp932.h"
@@ -16,6 +15,7 @@
 #include "db/DM.h"
 #include "db/ErrorReport.h"
 #include "db/FbQuery.h"
+#include "forms/SyoriRegistry.h"
 #include "platform/AppSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"

@@ -1,7 +1,7 @@
 #include "app/controls/KikanPanel16.h"
 
-#include "app/Fonts.h"
 #include "core/Periods.h"
+#include "forms/Fonts.h"
 
 #include <QApplication>
 #include <QFocusEvent>

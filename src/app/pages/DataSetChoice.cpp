@@ -1,7 +1,5 @@
 #include "app/pages/DataSetChoice.h"
 
-#include "app/SyoriRegistry.h"
-#include "app/controls/ProgressDialog.h"
 #include "app/pages/PageWidgets.h"
 #include "core/TextRoutines.h"
 #include "corptax/HojinZeiDataExport.h"
@@ -14,6 +12,9 @@
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/FbError.h"
+#include "forms/BackgroundWork.h"
+#include "forms/ProgressDialog.h"
+#include "forms/SyoriRegistry.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -122,7 +123,9 @@ TDataConnectResult TDataSetChoice::ConnectChosenDataSet() {
     progress_.Show(&window_);
     TDataConnectResult result = TDataConnectResult::ConnectFailed;
     try {
-        result = ConnectDataSet(s.userDataFolder, export_->requiredVersion, dataVersionText_);
+        result = RunInBackground(
+            [&] { return ConnectDataSet(s.userDataFolder, export_->requiredVersion, dataVersionText_); },
+            &progress_);
     } catch (...) {
         progress_.Close();
         throw;

@@ -1,6 +1,6 @@
 #include "app/pages/KabunushiPage.h"
 
-#include "app/Fonts.h"
+#include "forms/Fonts.h"
 #include "app/pages/PageWidgets.h"
 #include "core/TextRoutines.h"
 #include "corptax/HojinZeiDataExport.h"

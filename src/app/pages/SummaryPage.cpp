@@ -1,10 +1,11 @@
 #include "app/pages/SummaryPage.h"
 
-#include "app/Fonts.h"
-#include "app/controls/ProgressDialog.h"
 #include "app/pages/PageWidgets.h"
 #include "corptax/HojinZeiDataExport.h"
 #include "corptax/StatementReview.h"
+#include "forms/BackgroundWork.h"
+#include "forms/Fonts.h"
+#include "forms/ProgressDialog.h"
 #include "platform/AppSettings.h"
 #include "platform/Paths.h"
 
@@ -73,7 +74,9 @@ TFinishOutcome TSummaryPage::RunFinish(THojinZeiDataExport& exp, bool startedByC
         progress.Show(owner);
         SetScreenCursor(TScreenCursor::HourGlass);
     };
-    hooks.stopAnimation = [&progress] { progress.Pause(false); };
+    // The file is made on a worker thread; the animation is stopped on the GUI thread.
+    hooks.run = [&progress](const std::function<void()>& work) { RunInBackground(work, &progress); };
+    hooks.stopAnimation = [&progress] { RunOnGuiThread([&progress] { progress.Pause(false); }); };
     hooks.end = [owner, &progress] {
         progress.Close();
         SetScreenCursor(TScreenCursor::Default);

@@ -3,10 +3,10 @@
 #include "core/QtText.h"
 #include "core/TextRoutines.h"
 #include "corptax/Keisansyo.h"
+#include "forms/Fonts.h"
 #include "platform/MessageService.h"
 
 #include <QEvent>
-#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -18,17 +18,6 @@ namespace {
 
 constexpr int kClientWidth = 367;
 constexpr int kClientHeight = 340;
-
-// "ＭＳ Ｐゴシック" and "ＭＳ ゴシック" stand for the installed proportional and fixed-pitch gothic fonts.
-QFont GothicFont(int pixelSize, bool fixedPitch) {
-    QFont font;
-    font.setFamilies(fixedPitch ? QStringList{QStringLiteral("IPAGothic")}
-                                : QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
-    font.setPixelSize(pixelSize);
-    font.setFixedPitch(fixedPitch);
-    font.setStyleHint(fixedPitch ? QFont::Monospace : QFont::SansSerif);
-    return font;
-}
 
 } // namespace
 
@@ -57,7 +46,7 @@ TJiyuuSentakuDialog::TJiyuuSentakuDialog(QWidget* owner, const std::string& rowN
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    setFont(GothicFont(12, false));
+    setFont(JapaneseUiFont(12));
     setWindowTitle(Q(caption));
 
     Label1 = new QLabel(Q(ReplaceFirst(prompt, "%s", rowName)), this);
@@ -67,7 +56,7 @@ TJiyuuSentakuDialog::TJiyuuSentakuDialog(QWidget* owner, const std::string& rowN
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(24, 40, 321, 245);
-    ListView1->setFont(GothicFont(12, true));
+    ListView1->setFont(JapaneseFixedFont(12));
     ListView1->setColumnCount(1);
     ListView1->setHeaderLabels({Q(column)});
     ListView1->header()->setStretchLastSection(false);

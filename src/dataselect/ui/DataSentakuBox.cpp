@@ -1,7 +1,5 @@
 #include "dataselect/ui/DataSentakuBox.h"
 
-#include "app/Fonts.h"
-#include "app/controls/ProgressDialog.h"
 #include "core/QtText.h"
 #include "core/TextRoutines.h"
 #include "core/Version.h"
@@ -11,7 +9,9 @@
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
-#include "export/ComDataExport.h"
+#include "forms/Fonts.h"
+#include "forms/ProgressDialog.h"
+#include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -166,7 +166,7 @@ void TDataSentakuBox::Build() {
     model_->SetAlternateColor(server
                                   ? QColor(0xEE, 0xF5, 0xFF)
                                   : (SysDef().netColor1 != 0 ? OperatorColor(SysDef().netColor1) : QColor()));
-    const std::string productVersion = TComDataExport::ReadProductInfo().version;
+    const std::string productVersion = ReadInstalledProduct().version;
     model_->SetUpdateLockCheck([productVersion](const TDataListRec& rec) {
         return rec.UPDATE_LOCK != 0 && !productVersion.empty() &&
                !VersionAccepted(VersionText(rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2), productVersion);

@@ -3,10 +3,10 @@
 // as "QmDataSenkaku"; the caller's parameter lines set the processing type and the conditions of the
 // list. The choice comes back as the modal result (1 chosen, 2 cancelled) and as the user data folder
 // (with the chosen row's registered folder in currentPasName).
-#include "app/SyoriRegistry.h"
 #include "dataselect/DataInfomation.h"
 #include "dataselect/DataSentakuList.h"
 #include "dataselect/KensakuJyoken.h"
+#include "forms/SyoriRegistry.h"
 
 #include <QTimer>
 #include <array>

@@ -2,6 +2,8 @@
 
 #include "dataselect/ServerSettings.h"
 #include "dataselect/ui/AppIniCreateBox.h"
+#include "db/DM.h"
+#include "forms/BackgroundWork.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 namespace shosei {
 
@@ -115,12 +118,47 @@ void TLogonBox::OKBtnClick() {
     input.code = edtCode->text().trimmed().toStdString();
     input.password = edtPassword->text().toStdString();
     input.group = edtGroup->text().trimmed().toStdString();
-    switch (RunLogon(input)) {
+    // The connection runs on a worker thread, so that the dialog keeps repainting and キャンセル can be
+    // pressed. A logon that went through although キャンセル was pressed is taken back.
+    loggingOn_ = true;
+    cancelledWhileLoggingOn_ = false;
+    SetInputsEnabled(false);
+    TLogonOutcome outcome = TLogonOutcome::StayOpen;
+    try {
+        outcome = RunInBackground([&input] { return RunLogon(input); });
+    } catch (...) {
+        loggingOn_ = false;
+        SetInputsEnabled(true);
+        throw;
+    }
+    loggingOn_ = false;
+    SetInputsEnabled(true);
+    if (cancelledWhileLoggingOn_) {
+        if (outcome == TLogonOutcome::Accepted) DM().DeleteLogonInfo();
+        QDialog::reject();
+        return;
+    }
+    switch (outcome) {
     case TLogonOutcome::Accepted: accept(); break;
     case TLogonOutcome::Cancelled: reject(); break;
     case TLogonOutcome::FocusCode: edtCode->setFocus(); break;
     case TLogonOutcome::StayOpen: break;
     }
+}
+
+void TLogonBox::reject() {
+    if (loggingOn_) {
+        cancelledWhileLoggingOn_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void TLogonBox::SetInputsEnabled(bool enabled) {
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{rbStandalone, rbClientServer, edtGroup, edtCode, edtPassword, btnOK})
+        input->setEnabled(enabled);
+    btnServer->setEnabled(enabled && rbClientServer->isChecked());
 }
 
 } // namespace shosei

@@ -29,11 +29,17 @@ public:
     QPushButton* btnServer = nullptr;
 
     void OKBtnClick();
+    // While the logon runs, キャンセル ends the dialog with cancel once the attempt has returned.
+    void reject() override;
 
 private:
     void KindClick();
     void ServerClick();
+    // Enables or disables everything the logon reads, so that nothing changes while it runs.
+    void SetInputsEnabled(bool enabled);
     bool sbc_ = false;
+    bool loggingOn_ = false;
+    bool cancelledWhileLoggingOn_ = false;
 };
 
 } // namespace shosei

@@ -1,7 +1,7 @@
-#include "app/SyoriRegistry.h"
+#include "forms/SyoriRegistry.h"
 #include "core/TextRoutines.h"
 
-#include "app/controls/ProgressDialog.h"
+#include "forms/ProgressDialog.h"
 #include "platform/MessageService.h"
 
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/Fonts.h"
+#include "forms/Fonts.h"
 
 #include <QStringList>
 
@@ -17,7 +17,8 @@ QFont MakeFont(const QStringList& families, int pixelSize, bool fixedPitch) {
 } // namespace
 
 QFont JapaneseUiFont(int pixelSize) {
-    return MakeFont(QStringList() << QStringLiteral("IPAPGothic") << QStringLiteral("IPAGothic"), pixelSize, false);
+    return MakeFont(QStringList() << QStringLiteral("IPAPGothic") << QStringLiteral("IPAGothic"), pixelSize,
+                    false);
 }
 
 QFont JapaneseFixedFont(int pixelSize) {

@@ -1,6 +1,6 @@
-#include "app/controls/ProgressDialog.h"
+#include "forms/ProgressDialog.h"
 
-#include "app/Fonts.h"
+#include "forms/Fonts.h"
 #include "platform/MessageService.h"
 
 #include <QApplication>
@@ -71,14 +71,8 @@ TxAnimeIndicator::TxAnimeIndicator(QWidget* parent) : QWidget(parent) {
     connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
-void TxAnimeIndicator::SetHasClip(bool hasClip) {
-    hasClip_ = hasClip;
-    if (!hasClip_) Stop();
-    update();
-}
-
 void TxAnimeIndicator::Start() {
-    if (!hasClip_ || active_) return;
+    if (active_) return;
     clock_.start();
     active_ = true;
     timer_.start();
@@ -100,7 +94,6 @@ int TxAnimeIndicator::Frame() const {
 
 void TxAnimeIndicator::paintEvent(QPaintEvent*) {
     ++paintCount_;
-    if (!hasClip_) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double side = std::min(width(), height());
@@ -194,7 +187,7 @@ bool TxAnimeProgressDialog::AnimeActive() const {
 }
 
 void TxAnimeProgressDialog::SetAnimeActive(bool active) {
-    if (!form_ || !form_->Animate()->HasClip()) return;
+    if (!form_) return;
     if (active)
         form_->Animate()->Start();
     else
@@ -202,7 +195,7 @@ void TxAnimeProgressDialog::SetAnimeActive(bool active) {
 }
 
 void TxAnimeProgressDialog::Pause(bool active) {
-    if (!form_ || !form_->Animate()->HasClip()) return;
+    if (!form_) return;
     if (active)
         form_->Animate()->Start();
     else
@@ -273,11 +266,11 @@ void TxAnimeProgressDialog::Show(QWidget* parentForm) {
         if (OnClose) OnClose(this);
     };
 
-    // 5. The animation, with a clip or an existing file.
+    // 5. The animation. A file name that names no file is cleared; the built-in indicator stands for a
+    // clip, a file and no animation alike, so that the window always shows that work is under way.
     if (!aviFile_.isEmpty() && !QFileInfo(aviFile_).isFile()) aviFile_.clear();
     TxAnimeIndicator* animate = form_->Animate();
     animate->setGeometry(scaled(20), scaled(16), scaled(32), scaled(32));
-    animate->SetHasClip(commonAvi_ != aviNone || !aviFile_.isEmpty());
 
     // 6. The information line, one text line high.
     QLabel* label = form_->Label();

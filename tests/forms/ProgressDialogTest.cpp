@@ -1,8 +1,8 @@
-// The animated progress dialog as a real window: its layout over the wizard window, the rules about the
-// animation file, pausing, repainting while the caller works synchronously, the Cancel button, the
-// modal run with OnShow, and closing with and without a preceding Show.
-#include "app/controls/ProgressDialog.h"
-#include "app/Fonts.h"
+// The animated progress dialog as a real window: its layout over the wizard window, the built-in
+// indicator and the rules about the animation file, pausing, repainting while the caller works synchronously,
+// the Cancel button, the modal run with OnShow, and closing with and without a preceding Show.
+#include "forms/ProgressDialog.h"
+#include "forms/Fonts.h"
 
 #include <QFile>
 #include <QLabel>
@@ -115,21 +115,19 @@ private slots:
         dialog.Close();
     }
 
-    void theAnimationNeedsAClipOrAnExistingFile_data() {
+    void theIndicatorMovesWithOrWithoutAnAnimationFile_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("clip");
-        QTest::addColumn<bool>("animated");
         QTest::addColumn<bool>("fileKept");
-        QTest::newRow("existing file") << "progress.avi" << int(aviNone) << true << true;
-        QTest::newRow("missing file") << "missing.avi" << int(aviNone) << false << false;
-        QTest::newRow("a folder is no file") << "." << int(aviNone) << false << false;
-        QTest::newRow("nothing") << "" << int(aviNone) << false << true;
-        QTest::newRow("system clip") << "" << int(aviCopyFiles) << true << true;
+        QTest::newRow("existing file") << "progress.avi" << int(aviNone) << true;
+        QTest::newRow("missing file") << "missing.avi" << int(aviNone) << false;
+        QTest::newRow("a folder is no file") << "." << int(aviNone) << false;
+        QTest::newRow("nothing") << "" << int(aviNone) << true;
+        QTest::newRow("system clip") << "" << int(aviCopyFiles) << true;
     }
-    void theAnimationNeedsAClipOrAnExistingFile() {
+    void theIndicatorMovesWithOrWithoutAnAnimationFile() {
         QFETCH(QString, file);
         QFETCH(int, clip);
-        QFETCH(bool, animated);
         QFETCH(bool, fileKept);
         TParentWindow parent;
         TxAnimeProgressDialog dialog;
@@ -139,17 +137,22 @@ private slots:
         dialog.SetCancelBtnShow(false);
         dialog.Show(&parent.window);
         QVERIFY(dialog.Handle()->isVisible());
-        QCOMPARE(dialog.AnimeActive(), animated);
-        QCOMPARE(dialog.Handle()->Animate()->HasClip(), animated);
+        QVERIFY(dialog.AnimeActive());
         QCOMPARE(dialog.AviFile(), fileKept ? path : QString());
-        // Without an animation the control stays empty.
-        if (!animated) {
-            const QImage image = dialog.Handle()->Animate()->grab().toImage();
-            const QColor background = image.pixelColor(0, 0);
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    QCOMPARE(image.pixelColor(x, y), background);
-        }
+
+        // The built-in indicator is drawn and its picture changes as the event loop runs.
+        TxAnimeIndicator* animate = dialog.Handle()->Animate();
+        const QImage first = animate->grab().toImage();
+        const QColor background = first.pixelColor(0, 0);
+        bool drawn = false;
+        for (int y = 0; y < first.height() && !drawn; ++y)
+            for (int x = 0; x < first.width() && !drawn; ++x)
+                drawn = first.pixelColor(x, y) != background;
+        QVERIFY(drawn);
+        const int frame = animate->Frame();
+        const int paints = animate->PaintCount();
+        QTRY_VERIFY(animate->Frame() != frame && animate->PaintCount() > paints);
+        QVERIFY(animate->grab().toImage() != first);
         dialog.Close();
     }
 
@@ -180,11 +183,14 @@ private slots:
         dialog.Close();
         QVERIFY(!dialog.AnimeActive());
 
-        // A window without animation cannot be started.
+        // Without an animation file the built-in indicator pauses and runs alike.
         dialog.SetAviFile(dir.filePath("missing.avi"));
         dialog.Show(&parent.window);
-        dialog.Pause(true);
+        QVERIFY(dialog.AnimeActive());
+        dialog.Pause(false);
         QVERIFY(!dialog.AnimeActive());
+        dialog.Pause(true);
+        QVERIFY(dialog.AnimeActive());
         dialog.Close();
     }
 

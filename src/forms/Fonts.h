@@ -5,7 +5,7 @@
 
 namespace shosei {
 
-QFont JapaneseUiFont(int pixelSize);        // proportional gothic
-QFont JapaneseFixedFont(int pixelSize);     // fixed-pitch gothic
+QFont JapaneseUiFont(int pixelSize);    // proportional gothic, for "ＭＳ Ｐゴシック"
+QFont JapaneseFixedFont(int pixelSize); // fixed-pitch gothic, for "ＭＳ ゴシック"
 
 } // namespace shosei

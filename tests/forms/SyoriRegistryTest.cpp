@@ -1,8 +1,8 @@
 // The processing-form registry: registration by class and name, starting a form by name with its
 // parameter lines, the hourglass guard against nested starts, the host hooks, and the form base that
 // fulfils the processing interface.
-#include "app/SyoriRegistry.h"
-#include "app/controls/ProgressDialog.h"
+#include "forms/SyoriRegistry.h"
+#include "forms/ProgressDialog.h"
 #include "platform/MessageService.h"
 
 #include <QPointer>

@@ -1,12 +1,13 @@
 #pragma once
 // The animated progress dialog: a small window with an animation, an information line and optionally a
-// Cancel button, shown while the calling code does long work on the user-interface thread. The
-// animation is a built-in indicator (Qt cannot play the system's AVI clips); an animation file is
-// still required to exist for the indicator to appear, as with a real clip.
+// Cancel button, shown while long work runs. The animation is a built-in indicator (Qt cannot play the
+// system's AVI clips); it is drawn and moves whether or not an animation file is named or exists, and the
+// file name keeps its rule (a file that doesn't exist is cleared).
 //
-// The work blocks the event loop, so the window repaints only when the work lets it: at every change of
-// InfoLabel, and whenever the work calls ProcessMessages(). The indicator's picture follows the clock,
-// so each repaint shows the animation where it should be by now.
+// Work that runs on a worker thread (RunInBackground) leaves the GUI thread's event loop running, so the
+// window repaints and the indicator moves by itself. Work that blocks the GUI thread lets the window
+// repaint only at every change of InfoLabel and whenever it calls ProcessMessages(); the indicator's
+// picture follows the clock, so each repaint shows the animation where it should be by now.
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -49,8 +50,7 @@ enum TCommonAVI {
     aviDeleteFile
 };
 
-// The animation control: a ring of spokes whose bright spoke walks around while it runs. With no clip
-// it stays empty.
+// The animation control: a ring of spokes whose bright spoke walks around while it runs.
 class TxAnimeIndicator : public QWidget {
     Q_OBJECT
 public:
@@ -59,8 +59,6 @@ public:
 
     explicit TxAnimeIndicator(QWidget* parent = nullptr);
 
-    void SetHasClip(bool hasClip);
-    bool HasClip() const { return hasClip_; }
     void Start();
     void Stop();
     bool Active() const { return active_; }
@@ -73,7 +71,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool hasClip_ = false;
     bool active_ = false;
     int stoppedFrame_ = 0;
     int paintCount_ = 0;
