@@ -63,15 +63,15 @@ int main(int argc, char** argv) {
 
     TForm1 form({});
     if (form.Terminated() || !form.StartupInitialize()) return failWithBoxes("the wizard did not start");
-    form.runLogon = [] {
+    form.SetLogon([] {
         TLogonInput input;
         input.code = "10";
         const char* password = std::getenv("SHOSEI_PASSWORD");
         input.password = password != nullptr ? password : "demo";
         return RunLogon(input) == TLogonOutcome::Accepted;
-    };
+    });
     form.show();
-    if (!WaitFor([&] { return form.LoggedOn; })) return failWithBoxes("the logon did not succeed");
+    if (!WaitFor([&] { return form.LoggedOn(); })) return failWithBoxes("the logon did not succeed");
 
     auto* next = form.findChild<QPushButton*>("Button2");
     auto* fileEdit = form.findChild<QLineEdit*>("Edit4a");
