@@ -664,12 +664,11 @@ void TForm1::FirstShow() {
         return;
     }
     LoggedOn = true;
-    if (!DM().fnGetSysDef()) {
+    if (!DM().LoadOperatorSettings()) {
         DM().DeleteLogonInfo();
         EndApplication();
         return;
     }
-    DM().LoadGengo();
 }
 
 void TForm1::EndApplication() {
