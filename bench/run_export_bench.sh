@@ -16,7 +16,7 @@
 # one grouped query over the journal through the same client library, every row fetched) and the
 # export ("rendo export" of the data set as the demo operator). Prints the median wall time of each,
 # their ratio and the peak memory (maximum resident set) of the export, and a PASS or FAIL line for
-# each target: the export within 1.5 times the floor, and under 150 MB. Always exits 0 when the
+# each target: the export within 1.1 times the floor, and under 150 MB. Always exits 0 when the
 # measurement could be made: it is a measurement, not a test.
 #
 # Environment: BUILD_DIR (default build), TMPDIR.
@@ -160,10 +160,10 @@ echo "floor:        median $(ms "$floor_ms"), peak memory $(mb "$floor_kb")"
 echo "export:       median $(ms "$export_ms"), peak memory $(mb "$export_kb")"
 ratio=$(awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", e / f}')
 echo "ratio:        $ratio (export / floor)"
-if awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {exit !(e <= 1.5 * f)}'; then
-    echo "PASS time:    the export takes $ratio times the floor (target 1.5 at most)"
+if awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {exit !(e <= 1.1 * f)}'; then
+    echo "PASS time:    the export takes $ratio times the floor (target 1.1 at most)"
 else
-    echo "FAIL time:    the export takes $ratio times the floor (target 1.5 at most)"
+    echo "FAIL time:    the export takes $ratio times the floor (target 1.1 at most)"
 fi
 if [ "$export_kb" -lt $((150 * 1024)) ]; then
     echo "PASS memory:  the export peaks at $(mb "$export_kb") (target under 150 MB)"

@@ -307,12 +307,11 @@ void TForm1::FirstShow() {
         return;
     }
     loggedOn_ = true;
-    if (!DM().fnGetSysDef()) {
+    if (!DM().LoadOperatorSettings()) {
         DM().DeleteLogonInfo();
         EndApplication();
         return;
     }
-    DM().LoadGengo();
 }
 
 void TForm1::EndApplication() {

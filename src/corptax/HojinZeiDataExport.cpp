@@ -3,6 +3,7 @@
 #include "corptax/HojinZeiDataMake.h"
 #include "corptax/StatementReview.h"
 #include "db/AccInfo.h"
+#include "db/DM.h"
 #include "db/TrialBalance.h"
 
 namespace shosei {
@@ -33,8 +34,10 @@ void THojinZeiDataExport::LoadDataMake(THojinZeiDataMake& maker) const {
 void THojinZeiDataExport::SetDataNode(TXmlSaveDoc& doc) {
     CheckResult = {};
     THojinZeiDataMake maker;
+    TSharedTransaction reading(DM().IBTransactionDAT);
     LoadDataMake(maker);
     const int result = maker.MakeData(doc);
+    reading.Commit();
     const auto& lostNotes = maker.notes.Notices();
     FinishNotices.insert(FinishNotices.end(), lostNotes.begin(), lostNotes.end());
     if (result == kMakeResultAssignmentRefused)

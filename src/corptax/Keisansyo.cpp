@@ -430,6 +430,15 @@ int IndexOfHojinZeiJiyuu(const std::string& name) {
     return IndexIn(kJiyuuList, name);
 }
 
+bool THojinZeiKabunusiSihonHendouKeisansyo::LoadLists() {
+    // The loaders join the transaction started here: the database starts and ends one transaction, each
+    // of which costs it a synchronous write, instead of two.
+    bool loaded = false;
+    const bool ran = RunListLoader("LoadKamokuList",
+                                   [&](TFbTransaction&) { loaded = LoadKamokuList() && LoadJiyuuList(); });
+    return ran && loaded;
+}
+
 bool THojinZeiKabunusiSihonHendouKeisansyo::LoadKamokuList() {
     KamokuItems.clear();
     KamokuItems.reserve(kKamokuRoom);

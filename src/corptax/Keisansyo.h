@@ -52,6 +52,8 @@ public:
     // been shown ("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ" or "例外エラー"); the items read before it stay.
     bool LoadKamokuList();
     bool LoadJiyuuList();
+    // Both lists, read in one transaction; false as soon as one of them fails.
+    bool LoadLists();
 
     // Reads the create flag and the assignments of the current items from "SsRendo.ini" (call after the
     // list loaders). A missing or unreadable file, key or value leaves the defaults: create flag 1,

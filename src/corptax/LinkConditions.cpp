@@ -84,7 +84,7 @@ TAssignmentPreparation PrepareAssignments(THojinZeiKabunusiSihonHendouKeisansyo&
         result.loaded = true;
         return result;
     }
-    if (!keisansyo.LoadKamokuList() || !keisansyo.LoadJiyuuList()) return result;
+    if (!keisansyo.LoadLists()) return result;
     keisansyo.LoadAssignments();
     result.loaded = true;
     result.defaulted =

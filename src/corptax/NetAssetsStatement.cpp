@@ -73,8 +73,7 @@ std::string NumberedName(const char* pattern, int number) {
 void THojinZeiDataMake::MakeNetAssetsStatement() {
     THojinZeiKabunusiSihonHendouKeisansyo set;
     // A statement made from partial lists would be wrong while looking right: the export fails instead.
-    if (!set.LoadKamokuList() || !set.LoadJiyuuList())
-        throw EDataExportError("決算書の集計処理に失敗しました。", kExportErrorAggregation, "");
+    if (!set.LoadLists()) throw EDataExportError("決算書の集計処理に失敗しました。", kExportErrorAggregation, "");
     set.LoadAssignments();
     MakeNetAssets = set.SakuseiKubun;
     if (MakeNetAssets == 0) {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace shosei {
 namespace {
@@ -52,6 +53,17 @@ int CountOf(TFbTransaction& tr, const char* sql, const char* where) {
     q.AddSQL(where);
     q.Open();
     return q.Eof() ? 0 : q.FieldByName("RECCNT").AsInteger();
+}
+
+// A journal count read in the caller's transaction. A failure is logged and the count taken as none, as
+// when the count runs in a transaction of its own.
+int CountOrNone(const char* tag, const std::function<int()>& count) {
+    try {
+        return std::max(0, count());
+    } catch (const std::exception& e) {
+        ReportFbError(e, tag, "", true);
+        return 0;
+    }
 }
 
 int IntegerSetting(const std::string& code) {
@@ -204,10 +216,12 @@ int TDataInfomation::GetDataInfoRec() {
             rec_.bumonCnt = rec_.bumon != 0 ? CountOf(tr, "SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST",
                                                       "WHERE BCODE <> ''")
                                             : 0;
+            // The counts and the last setting share the transaction: every transaction the database
+            // starts and ends costs it a synchronous write of its header page.
+            rec_.siwake = CountOrNone("TDM.GetYukouSiwakeCount", [&] { return dm.GetYukouSiwakeCount(""); });
+            rec_.totalSiwake = CountOrNone("TDM.GetSiwakeCount", [&] { return dm.GetSiwakeCount(""); });
+            rec_.useMyNumber = static_cast<uint8_t>(IntegerSetting("＃USE"));
         });
-        rec_.siwake = std::max(0, dm.GetYukouSiwakeCount(""));
-        rec_.totalSiwake = std::max(0, dm.GetSiwakeCount(""));
-        rec_.useMyNumber = static_cast<uint8_t>(IntegerSetting("＃USE"));
         return 1;
     } catch (const EFbError& e) {
         if (e.ErrorCode() == kDynamicSqlError) throw;

@@ -279,6 +279,26 @@ bool TDM::FMove(const std::string& from, const std::string& to) {
     return FCopy(from, to) && FDel(from);
 }
 
+TSharedTransaction::TSharedTransaction(TFbTransaction& tr) : tr_(tr) {
+    if (tr_.InTransaction()) return;
+    try {
+        tr_.StartTransaction();
+        started_ = true;
+    } catch (const std::exception&) {
+        // The first reader meets the same failure and reports it in its own words.
+    }
+}
+
+TSharedTransaction::~TSharedTransaction() {
+    if (started_) tr_.RollbackQuietly();
+}
+
+void TSharedTransaction::Commit() {
+    if (!started_) return;
+    started_ = false;
+    tr_.Commit();
+}
+
 TFbTransaction& TDM::TransactionOf(const std::string& dbName, bool snapshot) {
     if (dbName == "ACCDEF") return IBTransactionDEF;
     return snapshot ? IBTransactionDATSS : IBTransactionDAT;

@@ -92,6 +92,9 @@ public:
     // Reads the operator's settings into SysDef() (creating the SYSDEF row and its SYSREG defaults when
     // missing); the operator's DataDir becomes the user data folder. False after a reported failure.
     bool fnGetSysDef();
+    // fnGetSysDef and then LoadGengo, the two readers of a logon, in one transaction of the system
+    // database. False after a reported failure (nothing of it is kept).
+    bool LoadOperatorSettings();
     // Writes the operator's settings back (SYSDEF and the operator's own SYSREG settings).
     bool fnPutSysDef();
     // A typed operator setting; the row is created with the default text when missing. "論理" is true only
@@ -200,5 +203,23 @@ void CommitOnTheWayOut(TFbTransaction& tr, Work&& work) {
     }
     if (started) tr.CommitQuietly();
 }
+
+// Keeps `tr` active over a run of readers so that they join one transaction instead of each starting and
+// ending its own: every transaction the database starts and ends costs it a synchronous write of its
+// header page. A transaction that can't be started here is left to the readers, which then start their
+// own and report a failure as they always do. Commit() ends a transaction started here; leaving the
+// scope without it (after a failure) rolls it back.
+class TSharedTransaction {
+public:
+    explicit TSharedTransaction(TFbTransaction& tr);
+    ~TSharedTransaction();
+    TSharedTransaction(const TSharedTransaction&) = delete;
+    TSharedTransaction& operator=(const TSharedTransaction&) = delete;
+    void Commit();
+
+private:
+    TFbTransaction& tr_;
+    bool started_ = false;
+};
 
 } // namespace shosei

@@ -342,8 +342,6 @@ bool TDM::fnGetAccInfo() {
                 info.verMinor2 = q.FieldByName("MINOR2").AsInteger();
             }
         }
-        if (started) tr.Commit();
-
         // The data password. From major version 7 on it is kept scrambled ("データパスワードV2") with the
         // accounting application's own routine, which this program does not have: a stored password is
         // then unavailable, the text stays empty and the flag says so.
@@ -354,6 +352,8 @@ bool TDM::fnGetAccInfo() {
         } else {
             info.dataPassword = TrimWide(RegText("基本設定", "データパスワード", ""));
         }
+        // Read in the same transaction as the rest: each transaction costs the database a synchronous write.
+        if (started) tr.Commit();
         return true;
     } catch (const std::exception& e) {
         if (started) tr.CommitQuietly();

@@ -396,6 +396,26 @@ bool TDM::SetSysIni(int rec, const TSysIniRec& ini) {
     }
 }
 
+bool TDM::LoadOperatorSettings() {
+    // One transaction instead of two: every transaction the database starts and ends costs it a
+    // synchronous write of its header page.
+    TFbTransaction& tr = IBTransactionDEF;
+    try {
+        return InTransaction(tr, [&] {
+            if (!fnGetSysDef()) {
+                tr.RollbackQuietly();
+                return false;
+            }
+            LoadGengo();
+            return true;
+        });
+    } catch (const std::exception& e) {
+        ReportFbError(e, "TDM.fnGetSysDef",
+                      "システム情報の取得に失敗しました。\rアプリケーションを終了します。", true);
+        return false;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Eras and the data list
 

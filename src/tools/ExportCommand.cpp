@@ -246,8 +246,7 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     if (RunLogon(logon) != TLogonOutcome::Accepted) return 2;
     session.loggedOn_ = true;
     if (StopRequested()) return 2;
-    if (!DM().fnGetSysDef()) return 2;
-    DM().LoadGengo();
+    if (!DM().LoadOperatorSettings()) return 2;
 
     // The data set's status as the data selection checks it: damaged, locked or in use elsewhere is
     // refused with the selection's texts.

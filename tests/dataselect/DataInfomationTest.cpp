@@ -287,6 +287,30 @@ TEST_F(DataInfomationTest, RecordingOnOpenAndClose) {
     EXPECT_EQ(reader.Rec().shareStatus, 2);
 }
 
+TEST_F(DataInfomationTest, ReadingTheInformationTakesOneTransaction) {
+    // Every transaction costs the database a synchronous write of its header page; the information, its
+    // journal counts and settings rows are read in one.
+    MakeData("帳簿");
+    ASSERT_TRUE(DM().fnAccDatConnected("", folder, false));
+    auto transactionNumber = [] {
+        TFbTransaction own(DM().IBDatabaseDAT, {"read_committed", "rec_version", "nowait"});
+        own.StartTransaction();
+        TFbQuery q(own);
+        q.SetSQL("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+        q.Open();
+        const int64_t number = q.Field(0).AsInt64();
+        own.Commit();
+        return number;
+    };
+    const int64_t before = transactionNumber();
+    TDataInfomation info;
+    ASSERT_EQ(info.GetDataInfoRec(), 1);
+    EXPECT_EQ(transactionNumber() - before, 2) << "the reader's transaction and the probe's own";
+    EXPECT_EQ(info.Rec().dataName, "帳簿");
+    EXPECT_EQ(info.Rec().siwake, 0);
+    EXPECT_TRUE(recorder->Boxes().empty());
+}
+
 TEST_F(DataInfomationTest, IsUseData) {
     TDataInfomation info;
     EXPECT_TRUE(info.IsUseData(folder)) << "no data file";

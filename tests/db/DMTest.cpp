@@ -137,6 +137,54 @@ TEST_F(DMTest, SettingsRowsAreCreatedWithTheirDefaultsAndKeepTheirType) {
     EXPECT_TRUE(recorder->Boxes().empty());
 }
 
+TEST_F(DMTest, SharedTransactionLetsReadersJoinAndKeepsOnlyWhatIsCommitted) {
+    ASSERT_TRUE(DM().fnAccDatConnected("", "", false));
+    TFbTransaction& tr = DM().IBTransactionDAT;
+    auto rowCount = [&] {
+        TFbTransaction own(DM().IBDatabaseDAT, {"read_committed", "rec_version", "nowait"});
+        own.StartTransaction();
+        TFbQuery q(own);
+        q.SetSQL("SELECT COUNT(*) FROM ACCREG WHERE AGROUP='基本設定'");
+        q.Open();
+        const int count = q.Field(0).AsInteger();
+        own.Commit();
+        return count;
+    };
+    {
+        // A reader joins instead of ending the transaction; leaving without Commit takes back the
+        // default row it wrote.
+        TSharedTransaction shared(tr);
+        EXPECT_EQ(std::get<int64_t>(GetAccReg("基本設定", "甲", "整数", "3")), 3);
+        EXPECT_TRUE(tr.InTransaction());
+    }
+    EXPECT_FALSE(tr.InTransaction());
+    EXPECT_EQ(rowCount(), 0);
+    {
+        TSharedTransaction shared(tr);
+        GetAccReg("基本設定", "甲", "整数", "3");
+        GetAccReg("基本設定", "乙", "整数", "4");
+        shared.Commit();
+        EXPECT_FALSE(tr.InTransaction());
+    }
+    EXPECT_EQ(rowCount(), 2);
+
+    // A transaction the caller started stays the caller's.
+    tr.StartTransaction();
+    {
+        TSharedTransaction shared(tr);
+        shared.Commit();
+    }
+    EXPECT_TRUE(tr.InTransaction());
+    tr.Commit();
+
+    // Without a connection the scope starts nothing and the reader reports the failure as always.
+    DM().fnAccDatDisconnect("", false, false);
+    TSharedTransaction shared(tr);
+    EXPECT_FALSE(tr.InTransaction());
+    EXPECT_THROW(GetAccReg("基本設定", "甲", "整数", "3"), EFbError);
+    EXPECT_TRUE(recorder->Boxes().empty());
+}
+
 TEST_F(DMTest, LockedDatabaseIsReportedNotCrashed) {
     // Another process holds the data set open with its own embedded engine: this one can't open it.
     int ready[2];
