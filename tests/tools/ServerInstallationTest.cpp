@@ -5,6 +5,7 @@
 #include "dataselect/Logon.h"
 #include "db/DM.h"
 #include "db/FbDatabase.h"
+#include "db/FbError.h"
 #include "db/FbQuery.h"
 #include "db/FbServerProcess.h"
 #include "platform/AppInfo.h"
@@ -278,6 +279,15 @@ TEST_F(ServerInstallationTest, FileProceduresAnswerEveryModeInsideTheDataRoot) {
     EXPECT_EQ(q.FieldByName("SHORTNAME").AsString(), nested + "/qvacc.fdb");
     q.Close();
     tr.Commit();
+
+    // Without its data-root file the module can't tell: the statement fails, it never answers "no".
+    fs::remove(JoinPath(dir, "server/firebird/plugins/udr/shosei_udr.conf"));
+    try {
+        Answer("FEXIST", JoinPath(root, "a.txt"));
+        ADD_FAILURE() << "answered without its data root";
+    } catch (const EFbError& e) {
+        EXPECT_NE(std::string(e.what()).find("shosei_udr.conf"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(ServerInstallationTest, FileProceduresRefusePathsLeavingTheDataRootAndTouchNothing) {
