@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +28,7 @@ namespace {
 const char* const kFirebirdLib = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
 const char* const kFirebirdEtc = "/etc/firebird/3.0";
 const char* const kServerBinary = "/usr/sbin/firebird";
+const char* const kIsql = "/usr/bin/isql-fb";
 const char* const kSecuritySql = "/usr/share/firebird/3.0/security.sql";
 // How long a starting server may take before it answers, and a stopping one before it is gone.
 constexpr auto kStartWait = std::chrono::seconds(30);
@@ -149,27 +151,57 @@ int ReadPid(const std::string& root) {
     }
 }
 
-// Runs argv with extra variables in the environment, its output to `log`; returns its exit code.
-int RunProgram(const std::vector<std::string>& argv,
-               const std::vector<std::pair<std::string, std::string>>& env, const std::string& log) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        for (const auto& [name, value] : env)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+// A program with its arguments and environment laid out before fork: the child of a process with
+// threads (the database client's) may only call what is safe between fork and exec.
+class TChildProgram {
+public:
+    TChildProgram(const std::vector<std::string>& argv,
+                  const std::vector<std::pair<std::string, std::string>>& extraEnv, const std::string& output,
+                  int outputFlags)
+        : args_(argv), output_(output), outputFlags_(outputFlags) {
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const auto& v) {
+                return entry.compare(0, v.first.size() + 1, v.first + "=") == 0;
+            });
+            if (!replaced) env_.push_back(entry);
+        }
+        for (const auto& [name, value] : extraEnv)
+            env_.push_back(name + "=" + value);
+        for (auto& a : args_)
+            argp_.push_back(a.data());
+        argp_.push_back(nullptr);
+        for (auto& e : env_)
+            envp_.push_back(e.data());
+        envp_.push_back(nullptr);
+    }
+
+    // In the child: standard input from /dev/null, output and errors to the output file, every other
+    // descriptor of the caller (a test runner's pipes, say) closed, then the program.
+    [[noreturn]] void Exec() const {
+        const int out = ::open(output_.c_str(), outputFlags_, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
         if (out < 0 || in < 0) ::_exit(126);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(out, 2);
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
+        ::close_range(3, ~0U, 0);
+        ::execve(argp_[0], argp_.data(), envp_.data());
         ::_exit(127);
     }
+
+private:
+    std::vector<std::string> args_, env_;
+    std::vector<char*> argp_, envp_;
+    std::string output_;
+    int outputFlags_;
+};
+
+// Runs the program and returns its exit code (-1 when it did not exit normally).
+int RunProgram(const TChildProgram& program) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) program.Exec();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
@@ -207,33 +239,21 @@ void CheckBindable(const TFbServerPlace& place) {
 // Starts the server detached from the caller (its own session, parent init), so that it outlives the
 // command that started it. Returns its PID.
 int SpawnServer(const std::string& root) {
+    const TChildProgram server({kServerBinary}, RootEnvironment(root), LogFile(root),
+                               O_WRONLY | O_CREAT | O_APPEND);
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0) throw EFbServerError("サーバーを起動できませんでした (pipe)。");
     const pid_t first = ::fork();
     if (first < 0) throw EFbServerError("サーバーを起動できませんでした (fork)。");
     if (first == 0) {
         ::setsid();
-        const pid_t server = ::fork();
-        if (server == 0) {
-            for (const auto& [name, value] : RootEnvironment(root))
-                ::setenv(name.c_str(), value.c_str(), 1);
-            const int log = ::open(LogFile(root).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            const int in = ::open("/dev/null", O_RDONLY);
-            if (log < 0 || in < 0) ::_exit(126);
-            ::dup2(in, 0);
-            ::dup2(log, 1);
-            ::dup2(log, 2);
-            // Nothing of the caller's (a test runner's pipes, say) stays open in the server.
-            ::close_range(3, ~0U, 0);
-            ::execl(kServerBinary, "firebird", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        const int pid = server;
+        const pid_t pid = ::fork();
+        if (pid == 0) server.Exec();
         (void)!::write(channel[1], &pid, sizeof pid);
-        ::_exit(server > 0 ? 0 : 1);
+        ::_exit(pid > 0 ? 0 : 1);
     }
     ::close(channel[1]);
-    int pid = -1;
+    pid_t pid = -1;
     const ssize_t got = ::read(channel[0], &pid, sizeof pid);
     ::close(channel[0]);
     int status = 0;
@@ -325,11 +345,12 @@ void RunIsqlInRoot(const std::string& root, const std::vector<std::string>& args
     // The statements may hold passwords: readable by the owner only, removed afterwards.
     const std::string input = JoinPath(root, "isql-input.sql");
     WriteFileAtomic(input, statements, 0600);
-    std::vector<std::string> argv = {"isql-fb", "-q", "-bail"};
+    std::vector<std::string> argv = {kIsql, "-q", "-bail"};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), {"-i", input});
     const std::string log = JoinPath(root, "isql.log");
-    const int code = RunProgram(argv, RootEnvironment(root), log);
+    const int code =
+        RunProgram(TChildProgram(argv, RootEnvironment(root), log, O_WRONLY | O_CREAT | O_TRUNC));
     ::unlink(input.c_str());
     std::string output;
     ReadWholeFile(log, output);
