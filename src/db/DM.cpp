@@ -27,6 +27,16 @@ std::string HostOrSettings(const std::string& host) { return host.empty() ? AppS
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\u3000") == std::string::npos; }
 
+// How a server answers when the file procedures are not declared in the system database, or when its
+// plugins/udr folder lacks their module: the codes are general ones, only the texts tell.
+bool MissingServerProcedure(const std::exception& e) {
+    const std::string text = e.what();
+    return text.find("UDR module not loaded") != std::string::npos ||
+           (text.find("Procedure unknown") != std::string::npos &&
+            (text.find("FILEOPERATION") != std::string::npos ||
+             text.find("DIRECTORYTEST") != std::string::npos));
+}
+
 } // namespace
 
 TDM& DM() {
@@ -243,7 +253,13 @@ bool TDM::ServerFileOperation(const std::string& mode, const std::string& path1,
             return !q.Eof() && q.FieldByName("WBOOL").AsInteger() == 1;
         });
     } catch (const std::exception& e) {
-        ReportFbError(e, "TDM.ServerFileOperation", "サーバーへのファイル操作(" + m + ")に失敗しました。", true);
+        std::string message = "サーバーへのファイル操作(" + m + ")に失敗しました。";
+        if (MissingServerProcedure(e))
+            message += std::string("\rサーバーのプロシージャ(") +
+                       (fileMode ? "FILEOPERATION" : "DIRECTORYTEST") +
+                       ")がありません。モジュール shosei_udr (libshosei_udr.so) をサーバーの plugins/udr "
+                       "フォルダに置き、システムデータベースにプロシージャを登録して下さい。";
+        ReportFbError(e, "TDM.ServerFileOperation", message, true);
         return false;
     }
 }

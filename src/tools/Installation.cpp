@@ -129,14 +129,15 @@ void SeedSystemDatabase(TFbDatabase& db, const TInstallation& inst) {
     }
 }
 
-void WriteSettingsFile(const TInstallation& inst) {
+// `serverHost` empty: a local installation; otherwise the host part of the server's connection strings.
+void WriteSettingsFile(const TInstallation& inst, const std::string& serverHost) {
     // The connection settings hold the database password: only the owner may read them.
     TIniFile ini(inst.settingsFile);
     ini.WriteString("APPLICATION", "TOP", "0");
     ini.WriteString("APPLICATION", "LEFT", "0");
     ini.WriteString("APPLICATION", "WIDTH", "1024");
     ini.WriteString("APPLICATION", "HEIGHT", "738");
-    ini.WriteString("APPLICATION", "CONNECT", "0");
+    ini.WriteString("APPLICATION", "CONNECT", serverHost.empty() ? "0" : "1");
     ini.WriteString("LOCAL", "HOSTNAME", "");
     ini.WriteString("LOCAL", "GOGLOBAL", "NO");
     ini.WriteString("LOCAL", "GROUP", "NO");
@@ -147,8 +148,15 @@ void WriteSettingsFile(const TInstallation& inst) {
         for (const char* key : {"HOSTNAME", "GOGLOBAL", "GROUP", "SYSDIR", "USER", "PASSWORD"})
             ini.WriteString(section, key,
                             std::string(key) == "GOGLOBAL" || std::string(key) == "GROUP" ? "NO" : "");
+    if (!serverHost.empty()) {
+        // The clients reach the system database and the data folders through the server; the folder is
+        // the one on the server.
+        ini.WriteString("SERVER", "HOSTNAME", serverHost);
+        ini.WriteString("SERVER", "SYSDIR", inst.systemFolder);
+        ini.WriteString("SERVER", "USER", AsciiUpper(inst.dbUser));
+        ini.WriteString("SERVER", "PASSWORD", AsciiLower(inst.dbPassword));
+    }
     ini.Save(0640); // holds the password: the installation's group may read it, nobody else
-
 }
 
 void WriteRegistry(const std::string& path, const TProgramPlaces& places) {
@@ -161,7 +169,7 @@ void WriteRegistry(const std::string& path, const TProgramPlaces& places) {
     ini.Save(0644);
 }
 
-void WriteEnvFile(const std::string& dir) {
+void WriteEnvFile(const std::string& dir, const std::string& serverHost) {
     const TEnvFolders f = EnvFolders(dir);
     std::string text =
         "# Points the shosei-rendo wizard and the rendo tool at the installation in this folder.\n"
@@ -172,6 +180,12 @@ void WriteEnvFile(const std::string& dir) {
     text += "export SHOSEI_RUNTIME_DIR=" + ShellQuote(f.runtime) + "\n";
     text += "export SHOSEI_REGISTRY=" + ShellQuote(f.registry) + "\n";
     text += "export TEMP=" + ShellQuote(f.temp) + "\n";
+    if (!serverHost.empty()) {
+        text += "# The installation's Firebird server (rendo server start|stop|status " + ShellQuote(dir) +
+                "); the programs find it in the settings file, scripts here (isql-fb \"$SHOSEI_SERVER_HOST:"
+                "<path>\").\n";
+        text += "export SHOSEI_SERVER_HOST=" + ShellQuote(serverHost) + "\n";
+    }
     WriteFileAtomic(JoinPath(dir, "env.sh"), text, 0644);
 }
 
@@ -194,6 +208,7 @@ TProgramPlaces LoadProgramPlaces() {
     const std::string root = ExtractFileDir(p.programFolder);
     p.sqlFolder = JoinPath(root, "sql");
     p.dataFolder = JoinPath(root, "data");
+    p.udrModule = JoinPath(JoinPath(root, "udr"), kUdrModuleFile);
     const std::string appInfo = JoinPath(p.programFolder, "AppInfo.ini");
     switch (ReadAppInfo(appInfo, p.info)) {
     case 1:
@@ -241,19 +256,22 @@ void TUndoList::UndoNow() {
     paths_.clear();
 }
 
-std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& places, TUndoList& undo) {
+std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& places, TUndoList& undo,
+                             const TServerChoice& server) {
     const std::string dir = AbsoluteFolder(dirArg);
     const TEnvFolders f = EnvFolders(dir);
     TInstallation inst;
     inst.appDataFolder = JoinPath(f.appData, places.info.homeDir);
-    for (const std::string& existing : {JoinPath(dir, "env.sh"), f.registry, inst.appDataFolder})
+    std::vector<std::string> marks = {JoinPath(dir, "env.sh"), f.registry, inst.appDataFolder};
+    if (server.enabled) marks.push_back(JoinPath(dir, "server"));
+    for (const std::string& existing : marks)
         if (fs::exists(existing))
             throw ERendoError(dir + ": このフォルダには既にインストールがあります (" + existing +
                               " があります)。別のフォルダを指定して下さい。");
     if (fs::exists(dir) && !DirectoryExists(dir)) throw ERendoError(dir + ": フォルダではありません。");
 
     inst.settingsFile = JoinPath(inst.appDataFolder, places.info.appName + ".ini");
-    inst.systemFolder = JoinPath(inst.appDataFolder, "data");
+    inst.systemFolder = server.enabled ? ServerDataRoot(dir) : JoinPath(inst.appDataFolder, "data");
     inst.systemDatabase = JoinPath(inst.systemFolder, places.info.dataDefFile);
     inst.dbUser = places.info.defaultDbUser.empty() ? "ORVEN" : places.info.defaultDbUser;
     inst.dbPassword = places.info.defaultDbPassword;
@@ -268,6 +286,11 @@ std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& pl
     undo.MakeFolder(JoinPath(f.documents, places.info.homeDir));
     undo.MakeFolder(f.runtime, 0700);
     undo.MakeFolder(f.temp, 0700);
+    std::string serverHost;
+    if (server.enabled) {
+        serverHost = CreateServerPart(dir, server, inst, places, undo).Host();
+        undo.MakeFolder(inst.systemFolder, 0700);
+    }
 
     {
         const std::string script = ReadScript(places, "system.sql");
@@ -279,6 +302,7 @@ std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& pl
             RunSqlScript(db, script);
             SeedSystemDatabase(db, inst);
             db.Close();
+            if (server.enabled) AddServerProcedures(dir, inst, places);
             SetForcedWrites(inst.systemDatabase, inst.dbUser, inst.dbPassword, true);
         } catch (const EFbError& e) {
             throw ERendoError(inst.systemDatabase + ": システムデータベースを作れませんでした。(" +
@@ -286,12 +310,12 @@ std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& pl
         }
     }
     undo.Add(inst.settingsFile);
-    WriteSettingsFile(inst);
+    WriteSettingsFile(inst, serverHost);
     undo.Add(f.registry);
     WriteRegistry(f.registry, places);
     // env.sh comes last: its presence marks a complete installation.
     undo.Add(JoinPath(dir, "env.sh"));
-    WriteEnvFile(dir);
+    WriteEnvFile(dir, serverHost);
     return dir;
 }
 

@@ -5,6 +5,7 @@
 // programs at it.
 #include "db/FbDatabase.h"
 #include "platform/AppInfo.h"
+#include "tools/ServerInstallation.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace shosei::rendo {
 // schema scripts in "sql" and the standard charts and demo descriptions in "data" beside it.
 struct TProgramPlaces {
     std::string programFolder, sqlFolder, dataFolder;
+    std::string udrModule; // the server's file-procedure module, in "udr" beside the program folder
     TAppInfoRec info;
 };
 
@@ -61,8 +63,10 @@ private:
 };
 
 // Makes a complete installation in `dir` (created when missing). Refuses a folder that already holds
-// one. Returns the absolute path of the folder.
-std::string InitInstallation(const std::string& dir, const TProgramPlaces& places, TUndoList& undo);
+// one. Returns the absolute path of the folder. With the server chosen, the system database and the data
+// folders are the server's (below DIR/server) and the clients' settings use the SERVER kind.
+std::string InitInstallation(const std::string& dir, const TProgramPlaces& places, TUndoList& undo,
+                             const TServerChoice& server = {});
 
 // The installation the environment points at (as ". DIR/env.sh" sets it up).
 TInstallation OpenInstallation(const TProgramPlaces& places);

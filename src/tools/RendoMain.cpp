@@ -1,14 +1,19 @@
 // rendo: makes local installations of the accounting system and its data sets for the wizard, its
 // tests and its demo.
 //
-//   rendo init DIR                 a new installation in DIR
+//   rendo init DIR [--server [--host H] [--port P]]
+//                                  a new installation in DIR; with --server one whose databases belong
+//                                  to its own Firebird server
 //   rendo add-data DESCRIPTION     a data set from a JSON description, into the installation that the
 //                                  environment names (". DIR/env.sh")
-//   rendo demo DIR                 init and the two demo companies
+//   rendo demo DIR [--server ...]  init and the two demo companies
+//   rendo server start|stop|status DIR
+//                                  the Firebird server of a server installation
 //   rendo export DATA --out FILE   the intermediate file of one data set, as the wizard makes it
 //   rendo check DATA               the statements of that file checked, nothing written
 //
-// Exit codes: 0 done, 1 refused or failed (the message names the cause and its place), 2 wrong usage.
+// Exit codes: 0 done, 1 refused or failed (the message names the cause and its place), 2 wrong usage;
+// "server status": 0 running, 3 stopped, 4 the state can't be told.
 #include "db/FbError.h"
 #include "platform/Paths.h"
 #include "tools/CheckCommand.h"
@@ -30,8 +35,15 @@ using namespace shosei::rendo;
 const char* const kUsage =
     "使い方:\n"
     "  rendo init DIR               DIR に財務システムのインストールを作ります (. DIR/env.sh で使えます)\n"
+    "    [--server [--host H] [--port P]]\n"
+    "                               --server: データベースを専用の Firebird サーバーに置くサーバーの\n"
+    "                               インストール (既定 --host 127.0.0.2、ポートは空いているもの)\n"
     "  rendo add-data FILE.json     環境変数が指すインストールに、説明ファイルからデータを追加します\n"
-    "  rendo demo DIR               init と、デモ会社2社 (製造業の株式会社、医療法人) のデータを作ります\n"
+    "  rendo demo DIR [--server ...]\n"
+    "                               init と、デモ会社2社 (製造業の株式会社、医療法人) のデータを作ります\n"
+    "  rendo server start|stop|status DIR\n"
+    "                               サーバーのインストールの Firebird サーバーを起動・停止・確認します\n"
+    "                               (status の終了コード: 0 起動中、3 停止中、4 確認できない)\n"
     "  rendo export DATA --out FILE [--from セル] [--to セル] [--tax 0|1] [--param N] [--operator コード]\n"
     "                               [--strict]\n"
     "                               データの中間ファイルを作ります (パスワードは SHOSEI_PASSWORD "
@@ -41,10 +53,10 @@ const char* const kUsage =
     "                               中間ファイルに載る決算書を確認します (何も書きません。0 問題なし、1 "
     "問題あり)\n";
 
-int Init(const std::string& dir) {
+int Init(const std::string& dir, const TServerChoice& server) {
     const TProgramPlaces places = LoadProgramPlaces();
     TUndoList undo;
-    const std::string made = InitInstallation(dir, places, undo);
+    const std::string made = InitInstallation(dir, places, undo, server);
     undo.Keep();
     std::cout << made << "\n";
     return 0;
@@ -57,10 +69,10 @@ int AddData(const std::string& file) {
     return 0;
 }
 
-int Demo(const std::string& dir) {
+int Demo(const std::string& dir, const TServerChoice& server) {
     const TProgramPlaces places = LoadProgramPlaces();
     TUndoList undo;
-    const std::string made = InitInstallation(dir, places, undo);
+    const std::string made = InitInstallation(dir, places, undo, server);
     UseInstallationEnvironment(made);
     const TInstallation inst = OpenInstallation(places);
     std::vector<std::string> folders;
@@ -97,14 +109,28 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (args.size() != 2 || (args[0] != "init" && args[0] != "add-data" && args[0] != "demo")) {
+    const bool takesServerOptions = !args.empty() && (args[0] == "init" || args[0] == "demo");
+    const bool known =
+        takesServerOptions || (!args.empty() && (args[0] == "add-data" || args[0] == "server"));
+    if (!known || args.size() < 2 || (args[0] == "add-data" && args.size() != 2)) {
         std::cerr << kUsage;
         return 2;
     }
+    TServerChoice server;
+    if (takesServerOptions) {
+        try {
+            server = ParseServerChoice(std::vector<std::string>(args.begin() + 2, args.end()));
+        } catch (const ERendoError& e) {
+            std::cerr << "rendo " << args[0] << ": " << e.what() << "\n" << kUsage;
+            return 2;
+        }
+    }
     try {
-        if (args[0] == "init") return Init(args[1]);
+        if (args[0] == "init") return Init(args[1], server);
         if (args[0] == "add-data") return AddData(args[1]);
-        return Demo(args[1]);
+        if (args[0] == "server")
+            return RunServerCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+        return Demo(args[1], server);
     } catch (const ERendoError& e) {
         std::cerr << "rendo " << args[0] << ": " << e.what() << "\n";
     } catch (const EFbError& e) {

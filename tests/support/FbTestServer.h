@@ -1,8 +1,10 @@
 #pragma once
 // A real Firebird server for one test: a private root (its own configuration, security database and
-// lock folder) below a temporary folder, listening on 127.0.0.1 at a free port, stopped by its PID.
+// lock folder) below a temporary folder, listening on 127.0.0.1 at a free port, started and stopped as
+// "rendo server" starts and stops an installation's server.
+#include "db/FbServerProcess.h"
+
 #include <string>
-#include <sys/types.h>
 
 namespace shosei::test {
 
@@ -19,15 +21,13 @@ public:
     FbTestServer(const FbTestServer&) = delete;
     FbTestServer& operator=(const FbTestServer&) = delete;
 
-    int Port() const { return port_; }
+    int Port() const { return place_.port; }
     // "127.0.0.1/<port>", the host part of a connection string.
     std::string Host() const;
     static const char* SysdbaPassword() { return "masterkey"; }
 
 private:
-    std::string root_;
-    int port_ = 0;
-    pid_t pid_ = -1;
+    TFbServerPlace place_;
 };
 
 } // namespace shosei::test
