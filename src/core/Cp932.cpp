@@ -72,6 +72,23 @@ bool EncodeOne(char32_t cp, std::string& out) {
     return true;
 }
 
+// ICU's table for windows-31j comes from IBM's code page 943, which swaps three control codes: bytes
+// 1A, 1C and 7F read as U+001C, U+007F and U+001A. Windows reads every byte below 80 as the same code
+// point, and so does the encoder here (and the decoder's path for all-ASCII text); no double-byte
+// character decodes to these three, so they are turned back one to one.
+char32_t IdentityControl(char32_t cp) {
+    switch (cp) {
+    case 0x1C:
+        return 0x1A;
+    case 0x7F:
+        return 0x1C;
+    case 0x1A:
+        return 0x7F;
+    default:
+        return cp;
+    }
+}
+
 } // namespace
 
 std::string CodePointName(char32_t cp) {
@@ -150,7 +167,7 @@ std::string FromCp932(std::string_view cp932) {
     for (int32_t i = 0; i < n;) {
         UChar32 cp;
         U16_NEXT(units.data(), i, n, cp);
-        AppendUtf8(out, static_cast<char32_t>(cp));
+        AppendUtf8(out, IdentityControl(static_cast<char32_t>(cp)));
     }
     return out;
 }

@@ -1,11 +1,14 @@
 #include "corptax/LinkSettings.h"
 
+#include "core/TextRoutines.h"
 #include "db/DM.h"
 #include "platform/AppSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <unistd.h>
 
@@ -14,6 +17,22 @@ namespace {
 
 void ShowDatabaseError(const EFbError& e) {
     MessageDlg(std::string("ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r") + e.what() + "\r\r", TMsgDlgType::Error, {TMsgDlgBtn::OK});
+}
+
+// Removes the working files that processes which have ended left behind (a process killed outright
+// cannot remove its own). The process id is the digits between "SsRendo-" and ".ini".
+void RemoveEndedSsRendoIniFiles() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(AppSettings().temporaryFolder, ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with("SsRendo-") || !name.ends_with(".ini")) continue;
+        const auto pid = ParseDecimalAs<pid_t>(std::string_view(name).substr(8, name.size() - 12));
+        if (!pid || *pid <= 0 || *pid == ::getpid() || ::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
 }
 
 } // namespace
@@ -49,6 +68,7 @@ void LoadLinkSettings() {
     }
     // Saved as lines: every line, the last one included, ends with CR LF.
     if (!text.empty() && text.back() != '\n') text += "\r\n";
+    RemoveEndedSsRendoIniFiles();
     WriteFileAtomic(SsRendoIniFileName(), text, 0600);
 }
 

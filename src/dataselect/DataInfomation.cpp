@@ -14,13 +14,24 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/SpecialFolders.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <functional>
 
 namespace shosei {
 namespace {
+
+// True when the in-use mark of the file names its owner, a process of this computer that no longer runs.
+bool MarkOfEndedProcess(const TIniFile& ini) {
+    const int pid = ini.ReadInteger(TDataInfomation::kSectionStatus, "PROCESS", 0);
+    if (pid <= 0 || ini.ReadString(TDataInfomation::kSectionStatus, "COMPUTER") != ComputerName()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
 
 constexpr int64_t kDynamicSqlError = 335544569;
 constexpr int kDataNameBytes = 40;
@@ -296,6 +307,11 @@ int TDataInfomation::ReadLocal(const std::string& folder) {
     rec_.status = static_cast<uint8_t>(ini.ReadInteger(kSectionStatus, "STATUS", dsFree));
     rec_.opCode = ini.ReadInteger(kSectionStatus, "OPCODE", 0);
     rec_.opName = ini.ReadString(kSectionStatus, "OPERATOR");
+    if (rec_.status == dsInUse && MarkOfEndedProcess(ini)) {
+        rec_.status = dsFree;
+        rec_.opCode = 0;
+        rec_.opName.clear();
+    }
     rec_.shareStatus = static_cast<uint8_t>(ini.ReadInteger(kSectionStatus, "SHARE_STATUS", 1));
     rec_.shareOpCode = ini.ReadInteger(kSectionStatus, "SHARE_OPCODE", 0);
     rec_.shareOpName = ini.ReadString(kSectionStatus, "SHARE_OPERATOR");
@@ -384,6 +400,13 @@ int TDataInfomation::ReadServer(const std::string& host, const std::string& fold
     }
     if (connectedHere) dm.IBDatabaseDEF.Close();
     return 1;
+}
+
+void TDataInfomation::RecordMarkOwner(const std::string& folder) {
+    TIniFile ini(IniFileName(folder));
+    ini.WriteString(kSectionStatus, "COMPUTER", ComputerName());
+    ini.WriteInteger(kSectionStatus, "PROCESS", static_cast<int>(::getpid()));
+    ini.Save();
 }
 
 void TDataInfomation::WriteIniFile(const std::string& folder, const std::string& section) {
@@ -606,7 +629,10 @@ void InstallDataInfomationHooks(TDM& dm, TDataInfomation* info) {
         info->Rec().status = dsInUse;
         info->Rec().opCode = AppSettings().opCode;
         info->Rec().opName = AppSettings().opName;
-        if (AppSettings().connectionKind == kConnectLocal) info->WriteIniFile(folder, "");
+        if (AppSettings().connectionKind == kConnectLocal) {
+            info->WriteIniFile(folder, "");
+            TDataInfomation::RecordMarkOwner(folder);
+        }
     };
     dm.onRecordClosed = [info, keepShare](const std::string& folder, bool writeBack) {
         info->ClearDataInfoRec();

@@ -124,6 +124,9 @@ public:
     int ReadIniFile(const std::string& folder);
     // Rewrites section "DATASTS" or "DATAINFO" (empty: both) of the folder's file from the record.
     void WriteIniFile(const std::string& folder, const std::string& section);
+    // Records in the file that this process (on this computer) holds the in-use mark, so that a mark
+    // left by a process that has ended without clearing it (killed) is read as free.
+    static void RecordMarkOwner(const std::string& folder);
     void WriteIniValue(const std::string& folder, const std::string& section, const std::string& key,
                        const std::string& value);
     void SetDataStatus(const std::string& folder, int status);

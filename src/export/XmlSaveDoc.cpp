@@ -63,7 +63,17 @@ std::string EscapedCp932(const std::string& utf8) {
     return out;
 }
 
+bool FitsUtf8(const std::string& text) {
+    try {
+        Utf8ToCodePoints(text);
+        return true;
+    } catch (const ECp932Error&) {
+        return false;
+    }
+}
+
 void CheckName(const std::string& name) {
+    if (!FitsUtf8(name)) throw EXmlError("XMLの名前がUTF-8として正しくありません。");
     if (!IsValidXmlName(name)) throw EXmlError("XMLの名前として使えません: " + name);
     if (!FitsCp932(name)) throw EXmlError("Shift_JISで書けない名前です: " + name);
 }
@@ -130,6 +140,7 @@ TXmlNode TXmlSaveDoc::Append(TXmlNode parent, const std::string& name, const TXm
     for (auto& attr : attrs) {
         if (attr.name.empty()) continue; // an unfilled slot of the caller's array
         CheckName(attr.name);
+        EscapedCp932(attr.value); // refused here rather than when the file is written
         element->attrs_.push_back(attr);
     }
     parent->children_.push_back(std::move(element));
@@ -152,10 +163,12 @@ void TXmlSaveDoc::AddTextNode(TXmlNode parent, const std::string& name, const st
 
 void TXmlSaveDoc::AddTextNode(TXmlNode parent, const std::string& name, const std::string& text,
                               const TXmlNodeAttrs& attrs) {
+    // An unwritable character is reported here, where the caller can tell which text, and before the
+    // element is added, so that a refused element leaves the document as it was.
+    EscapedCp932(text);
     TXmlNode node = Append(parent, name, attrs);
     node->text_ = text;
     node->isTextElement_ = true;
-    EscapedCp932(text); // an unwritable character is reported here, where the caller can tell which text
 }
 
 std::string TXmlSaveDoc::ToBytes() const {

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <climits>
 #include <string_view>
 
@@ -44,6 +45,19 @@ std::optional<std::string> HeaderName(std::string_view line) {
 
 std::string Encode(const std::string& utf8) { return ToCp932(utf8); }
 
+// The bytes of a name as the encoder writes it. CP932 has two codes for some characters (the NEC
+// selection of IBM's extension and IBM's own), and a name read from the file must still match when it
+// is asked for by the text it reads as. Bytes that are not CP932 stay as they are.
+std::string Canonical(std::string_view cp932) {
+    if (std::all_of(cp932.begin(), cp932.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(cp932);
+    try {
+        return ToCp932(FromCp932(cp932));
+    } catch (const ECp932Error&) {
+        return std::string(cp932);
+    }
+}
+
 // A line break or NUL in a name or value would end its line early, and the rest would be read as lines
 // of their own (another key, another section).
 bool BreaksLine(const std::string& text) {
@@ -79,10 +93,11 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
 }
 
 std::optional<size_t> TIniFile::FindSection(const std::string& sectionCp932) const {
-    const std::string wanted = FoldCase(sectionCp932);
+    // Names in the file are read without the blanks around them, so the asked name is taken so too.
+    const std::string wanted = FoldCase(Trim(sectionCp932));
     for (size_t i = 0; i < lines_.size(); ++i) {
         auto name = HeaderName(lines_[i].text);
-        if (name && FoldCase(*name) == wanted) return i;
+        if (name && FoldCase(Canonical(*name)) == wanted) return i;
     }
     return std::nullopt;
 }
@@ -112,9 +127,9 @@ std::vector<TIniFile::Entry> TIniFile::Entries(size_t header) const {
 std::optional<TIniFile::Entry> TIniFile::FindEntry(const std::string& section, const std::string& key) const {
     auto header = FindSection(Encode(section));
     if (!header) return std::nullopt;
-    const std::string wanted = FoldCase(Encode(key));
+    const std::string wanted = FoldCase(Trim(Encode(key)));
     for (auto& entry : Entries(*header))
-        if (FoldCase(entry.name) == wanted) return entry;
+        if (FoldCase(Canonical(entry.name)) == wanted) return entry;
     return std::nullopt;
 }
 
@@ -179,14 +194,16 @@ std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section)
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    // Encoded first: text that is not UTF-8 is refused before any message quotes it.
+    // Names are written as they are read back: without the blanks around them.
+    const std::string sectionBytes(Trim(Encode(section)));
+    const std::string keyBytes(Trim(Encode(key)));
+    const std::string valueBytes = Encode(value);
     if (BreaksLine(section) || BreaksLine(key) || BreaksLine(value))
         throw EFileError("設定ファイル " + path_ + " の [" + section + "] " + key +
                          " に改行などの書けない文字を含む値は書き込めません。");
-    if (key.find('=') != std::string::npos || key.starts_with('[') || key.starts_with(';'))
+    if (keyBytes.find('=') != std::string::npos || keyBytes.starts_with('[') || keyBytes.starts_with(';'))
         throw EFileError("設定ファイル " + path_ + " に「" + key + "」という名前の項目は書き込めません。");
-    const std::string sectionBytes = Encode(section);
-    const std::string keyBytes = Encode(key);
-    const std::string valueBytes = Encode(value);
     if (auto entry = FindEntry(section, key)) {
         // Keep the key as it is spelt in the file; only the value changes.
         lines_[entry->line].text = entry->name + "=" + valueBytes;

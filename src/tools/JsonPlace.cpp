@@ -123,8 +123,12 @@ json ReadJsonFile(const std::string& path) {
     } catch (const json::parse_error& e) {
         size_t line = 0, column = 0;
         LineColumn(text, e.byte == 0 ? 0 : e.byte - 1, line, column);
+        // The parser's detail ends with the bytes it read last, which may be anything (bytes that are
+        // not UTF-8 included); the line and column already say where.
+        std::string detail = e.what();
+        detail = detail.substr(0, detail.find("; last read:"));
         throw ERendoError(path + ": " + std::to_string(line) + "行目 " + std::to_string(column) +
-                          "文字目: JSONの書き方が正しくありません。(" + e.what() + ")");
+                          "文字目: JSONの書き方が正しくありません。(" + detail + ")");
     } catch (const json::out_of_range&) {
         // A number beyond what a double holds (1e400): the parser stops at the value of the key read last.
         const std::string where = FramesPath(frames, frames.size());

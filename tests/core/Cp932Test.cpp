@@ -17,6 +17,14 @@ TEST(Cp932, WindowsCharactersRoundTripByteExact) {
     }
 }
 
+TEST(Cp932, ControlBytesReadAsTheSameCodePointsBesideDoubleByteCharacters) {
+    // Found by fuzzing: 1A, 1C and 7F read differently when the text also held a double-byte character.
+    for (const char* control : {"\x1a", "\x1c", "\x7f"}) {
+        EXPECT_EQ(FromCp932(std::string(control) + "\x82\xa0"), std::string(control) + "あ") << int(*control);
+        EXPECT_EQ(ToCp932(std::string(control) + "あ"), std::string(control) + "\x82\xa0") << int(*control);
+    }
+}
+
 TEST(Cp932, CharactersWithoutCp932FormAreErrorsTheCallerDecidesAbout) {
     EXPECT_THROW(ToCp932("A\u00a5B"), ECp932Error); // yen sign: no silent best fit
     EXPECT_THROW(ToCp932("😀"), ECp932Error);

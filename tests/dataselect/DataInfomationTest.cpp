@@ -6,10 +6,13 @@
 #include "platform/AppSettings.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
 #include "support/AccountingDbFixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace shosei {
 namespace {
@@ -309,6 +312,44 @@ TEST_F(DataInfomationTest, ReadingTheInformationTakesOneTransaction) {
     EXPECT_EQ(info.Rec().dataName, "帳簿");
     EXPECT_EQ(info.Rec().siwake, 0);
     EXPECT_TRUE(recorder->Boxes().empty());
+}
+
+// A process killed outright cannot clear its mark: the mark names its owner, and a mark whose process
+// has ended reads as free. A mark without an owner (an older program's) keeps holding the data set.
+TEST_F(DataInfomationTest, AnInUseMarkOfAnEndedProcessReadsAsFree) {
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    TDataInfomation info;
+    ForceDirectories(folder);
+    const struct {
+        const char* name;
+        std::string computer;
+        int process;
+        int status;
+    } cases[] = {
+        {"this process", ComputerName(), static_cast<int>(::getpid()), dsInUse},
+        {"an ended process", ComputerName(), static_cast<int>(ended), dsFree},
+        {"a process of another computer", ComputerName() + "-other", static_cast<int>(ended), dsInUse},
+        {"no owner", "", 0, dsInUse},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        info.Rec().status = dsInUse;
+        info.Rec().opCode = 10101;
+        info.WriteIniFile(folder, "");
+        if (c.process != 0) {
+            TIniFile ini(Ini());
+            ini.WriteString("DATASTS", "COMPUTER", c.computer);
+            ini.WriteInteger("DATASTS", "PROCESS", c.process);
+            ini.Save();
+        }
+        ASSERT_EQ(info.ReadIniFile("", folder), 1);
+        EXPECT_EQ(info.Rec().status, c.status);
+    }
+    // Taking the mark records this process.
+    TDataInfomation::RecordMarkOwner(folder);
+    EXPECT_EQ(TIniFile(Ini()).ReadInteger("DATASTS", "PROCESS", 0), static_cast<int>(::getpid()));
 }
 
 TEST_F(DataInfomationTest, IsUseData) {

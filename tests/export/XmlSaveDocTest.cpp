@@ -87,6 +87,26 @@ TEST(XmlSaveDoc, InvalidNamesAndTreeMisuseAreErrors) {
               "<?xml version=\"1.0\" encoding=\"Shift_JIS\" standalone=\"yes\"?>\r\n");
 }
 
+// Found by fuzzing: an element refused for its text or attribute value stayed in the tree, and every
+// later attempt to write the file failed on it.
+TEST(XmlSaveDoc, ARefusedElementLeavesTheDocumentAsItWas) {
+    TXmlSaveDoc doc;
+    TXmlNode root = doc.CreateRoot("R");
+    doc.AddTextNode(root, "A", "1");
+    const std::string before = doc.ToBytes();
+    EXPECT_THROW(doc.AddTextNode(root, "T", std::string("a\x01", 2)), EXmlError);
+    EXPECT_THROW(doc.AddTextNode(root, "T", "x", "v", "\x02"), EXmlError);
+    EXPECT_THROW(doc.AddNode(root, "N", "v", "\uffff"), EXmlError);
+    EXPECT_EQ(doc.ToBytes(), before);
+    // A name that is not UTF-8 is refused without quoting its bytes in the message.
+    try {
+        doc.AddNode(root, "\x89\xc8\x96\xda");
+        ADD_FAILURE() << "accepted a name that is not UTF-8";
+    } catch (const EXmlError& e) {
+        EXPECT_EQ(std::string(e.what()), "XMLの名前がUTF-8として正しくありません。");
+    }
+}
+
 TEST(XmlSaveDoc, SaveReplacesAtomicallyAndAFailedSaveKeepsTheOldFile) {
     test::TempTree tree;
     const std::string file = tree.Sub("out.xml");

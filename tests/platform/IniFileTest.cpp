@@ -297,6 +297,32 @@ TEST(IniFile, TextsThatWouldBreakTheLineAreRefused) {
     EXPECT_EQ(again.ReadSection("RENKETUNOUZEI"), (std::vector<std::string>{"EXPORTFILE", "KOMONSAKI"}));
 }
 
+// Found by fuzzing: a name written with blanks around it, or spelt in the file with the other CP932 code
+// of one of its characters, could not be found again; a key " [X]" became a section header; a refusal
+// quoted bytes that are not UTF-8 in its message.
+TEST(IniFile, NamesAreFoundAsTheyAreReadWhateverTheirSpelling) {
+    TempTree tree;
+    // "纊" is ED 40 in the NEC selection of IBM's extension and FA 5C in IBM's own.
+    const std::string path = tree.Write("a.ini", "[\xed\x40]\r\n\xed\x40=1\r\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.SectionNames(), std::vector<std::string>{"纊"});
+    EXPECT_TRUE(ini.SectionExists("纊"));
+    EXPECT_EQ(ini.ReadString("纊", "纊"), "1");
+
+    ini.WriteString(" New ", "  Key\t", "v");
+    ini.Save();
+    const TIniFile again(path);
+    EXPECT_EQ(again.ReadString("New", "Key"), "v");
+    EXPECT_EQ(again.ReadString(" New ", " Key "), "v");
+    EXPECT_THROW(ini.WriteString("New", " [X]", "1"), EFileError);
+    try {
+        ini.WriteString("New", "K", "\xff\r\n");
+        ADD_FAILURE() << "accepted a value that is not UTF-8";
+    } catch (const ECp932Error& e) {
+        EXPECT_EQ(std::string(e.what()).find('\xff'), std::string::npos);
+    }
+}
+
 // Bytes that are not CP932 are reported with the file and the line, in Japanese, by every reading call.
 TEST(IniFile, UndecodableBytesNameTheFileAndLine) {
     TempTree tree;
