@@ -4,7 +4,6 @@
 // search by code until its row is selected. Prints the median and the worst run of each in ms.
 //
 //   bench_data_selection [--sets N] [--reps R]     (environment: an installation's env.sh, offscreen Qt)
-#include "forms/SyoriRegistry.h"
 #include "dataselect/DataSentakuRows.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ServerSettings.h"

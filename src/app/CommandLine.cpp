@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 #include "core/TextRoutines.h"
 
-
 namespace shosei {
 
 std::optional<TCallerArgs> ParseCallerArgument(const std::string& argument) {

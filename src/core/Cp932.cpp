@@ -115,7 +115,8 @@ std::u32string Utf8ToCodePoints(std::string_view utf8) {
 std::string CodePointsToUtf8(std::u32string_view cps) {
     std::string out;
     out.reserve(cps.size());
-    for (char32_t cp : cps) AppendUtf8(out, cp);
+    for (char32_t cp : cps)
+        AppendUtf8(out, cp);
     return out;
 }
 
@@ -132,7 +133,9 @@ std::string ToCp932(std::string_view utf8, const std::function<std::string(char3
     return out;
 }
 
-std::string ToCp932(std::string_view utf8) { return ToCp932(utf8, nullptr); }
+std::string ToCp932(std::string_view utf8) {
+    return ToCp932(utf8, nullptr);
+}
 
 bool FitsCp932(std::string_view utf8) {
     try {

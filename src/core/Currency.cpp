@@ -19,7 +19,8 @@ Currency Currency::operator+(Currency other) const {
 
 Currency Currency::operator-(Currency other) const {
     int64_t diff;
-    if (__builtin_sub_overflow(raw_, other.raw_, &diff)) throw ECurrencyOverflow("金額の差額が大きすぎます。");
+    if (__builtin_sub_overflow(raw_, other.raw_, &diff))
+        throw ECurrencyOverflow("金額の差額が大きすぎます。");
     return Currency(diff);
 }
 
@@ -31,8 +32,10 @@ Currency Currency::operator-() const {
 int64_t Currency::RoundedYen() const {
     int64_t whole = raw_ / kScale;
     int64_t rest = raw_ % kScale; // same sign as raw_
-    if (rest >= kScale / 2) ++whole;
-    else if (rest <= -kScale / 2) --whole;
+    if (rest >= kScale / 2)
+        ++whole;
+    else if (rest <= -kScale / 2)
+        --whole;
     return whole;
 }
 
@@ -51,7 +54,8 @@ std::string Currency::ToText() const {
     if (fraction != 0) {
         std::string digits = std::to_string(fraction);
         digits.insert(0, 4 - digits.size(), '0');
-        while (digits.back() == '0') digits.pop_back();
+        while (digits.back() == '0')
+            digits.pop_back();
         text += '.' + digits;
     }
     return negative ? '-' + text : text;
@@ -60,7 +64,8 @@ std::string Currency::ToText() const {
 Currency Currency::Parse(const std::string& text) {
     size_t i = 0;
     const size_t n = text.size();
-    while (i < n && text[i] == ' ') ++i;
+    while (i < n && text[i] == ' ')
+        ++i;
     bool negative = false;
     if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     uint64_t whole = 0;
@@ -85,11 +90,14 @@ Currency Currency::Parse(const std::string& text) {
             anyDigit = true;
         }
     }
-    while (i < n && text[i] == ' ') ++i;
+    while (i < n && text[i] == ' ')
+        ++i;
     if (!anyDigit || i != n) throw std::invalid_argument("金額として読めません: " + text);
-    for (; fractionDigits < 4; ++fractionDigits) fraction *= 10;
+    for (; fractionDigits < 4; ++fractionDigits)
+        fraction *= 10;
     uint64_t raw;
-    if (__builtin_mul_overflow(whole, static_cast<uint64_t>(kScale), &raw) || __builtin_add_overflow(raw, fraction, &raw))
+    if (__builtin_mul_overflow(whole, static_cast<uint64_t>(kScale), &raw) ||
+        __builtin_add_overflow(raw, fraction, &raw))
         throw ECurrencyOverflow("金額が大きすぎます。");
     const uint64_t maxPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
     if (raw > maxPositive + (negative ? 1 : 0)) throw ECurrencyOverflow("金額が大きすぎます。");

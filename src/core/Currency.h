@@ -1,8 +1,8 @@
 #pragma once
 // Money: a signed 64-bit count of 1/10000 yen, the fixed-point form the accounting databases store
 // (NUMERIC(18,4)). Sums are exact; an overflow is detected and reported, never wrapped.
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 

@@ -18,12 +18,13 @@ enum TFinishOutcome : int {
 // the export's file name. An export error is shown (information for the codes the user can correct, error
 // otherwise); other failures pass on. When the export refuses findings of its self-check, they are shown and
 // nothing is saved (a notice: the user may correct and finish again).
-TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp, const std::function<void()>& stopAnimation = {});
+TFinishOutcome MakeIntermediateFile(THojinZeiDataExport& exp,
+                                    const std::function<void()>& stopAnimation = {});
 
 struct TFinishHooks {
-    std::function<void()> begin;          // show progress (wizard: progress dialog and hourglass)
-    std::function<void()> stopAnimation;  // an export error is about to be shown
-    std::function<void()> end;            // hide progress, restore the cursor; runs whatever happened
+    std::function<void()> begin;         // show progress (wizard: progress dialog and hourglass)
+    std::function<void()> stopAnimation; // an export error is about to be shown
+    std::function<void()> end;           // hide progress, restore the cursor; runs whatever happened
     // Runs the work between begin and end (making the file, storing the link settings); empty: right
     // here. The wizard runs it on a worker thread, so that its window stays responsive meanwhile.
     std::function<void(const std::function<void()>& work)> run;

@@ -55,7 +55,8 @@ void LoadLinkSettings() {
         TFbQuery q(tr);
         q.SetSQL("SELECT XSTR7 FROM SISETUMST\nWHERE SCODE=' '");
         q.Open();
-        for (; !q.Eof(); q.Next()) text = q.FieldByName("XSTR7").AsBytes(); // the last row counts
+        for (; !q.Eof(); q.Next())
+            text = q.FieldByName("XSTR7").AsBytes(); // the last row counts
         q.Close();
         tr.Commit();
     } catch (const EFbError& e) {

@@ -1,7 +1,7 @@
 // The statement of changes in net assets (corporation data) and the appropriation statement with the
 // officers (medical-corporation data).
-#include "corptax/HojinZeiDataMake.h"
 #include "core/TextRoutines.h"
+#include "corptax/HojinZeiDataMake.h"
 #include "corptax/Keisansyo.h"
 #include "db/AccInfo.h"
 #include "db/AccReg.h"
@@ -10,8 +10,8 @@
 #include "platform/MessageService.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace shosei {
@@ -26,7 +26,9 @@ Currency AmountOf(const std::string& text) {
     return Currency::Parse(text);
 }
 
-void AddTo(std::string& text, Currency amount) { text = (AmountOf(text) + amount).ToYenText(); }
+void AddTo(std::string& text, Currency amount) {
+    text = (AmountOf(text) + amount).ToYenText();
+}
 
 std::string FormReasonOf(const THojinZeiWariateItem& reason) {
     const auto& list = HojinZeiJiyuuList();
@@ -35,18 +37,20 @@ std::string FormReasonOf(const THojinZeiWariateItem& reason) {
     return kWariateSinai;
 }
 
-THojinZeiHendouJiyuuItemValue& ChangeEntry(THojinZeiKabunusiSisanItemValue& column, const std::string& formReason) {
+THojinZeiHendouJiyuuItemValue& ChangeEntry(THojinZeiKabunusiSisanItemValue& column,
+                                           const std::string& formReason) {
     for (auto& change : column.changes)
         if (change.formReason == formReason) return change;
     column.changes.push_back({"", formReason, ""});
     return column.changes.back();
 }
 
-
 // A meeting date kept as year (counted from 1988), month and day settings of group 決算書; empty when
 // the year is 0 or the three make no valid date (a blank or unreadable setting included).
 std::string MeetingDate(const char* yearCode, const char* monthCode, const char* dayCode) {
-    auto setting = [](const char* code) { return ParseDecimalAs<int>(std::get<std::string>(GetAccReg("決算書", code, "文字", "0"))); };
+    auto setting = [](const char* code) {
+        return ParseDecimalAs<int>(std::get<std::string>(GetAccReg("決算書", code, "文字", "0")));
+    };
     const auto year = setting(yearCode);
     const auto month = setting(monthCode);
     const auto day = setting(dayCode);
@@ -73,7 +77,8 @@ std::string NumberedName(const char* pattern, int number) {
 void THojinZeiDataMake::MakeNetAssetsStatement() {
     THojinZeiKabunusiSihonHendouKeisansyo set;
     // A statement made from partial lists would be wrong while looking right: the export fails instead.
-    if (!set.LoadLists()) throw EDataExportError("決算書の集計処理に失敗しました。", kExportErrorAggregation, "");
+    if (!set.LoadLists())
+        throw EDataExportError("決算書の集計処理に失敗しました。", kExportErrorAggregation, "");
     set.LoadAssignments();
     MakeNetAssets = set.SakuseiKubun;
     if (MakeNetAssets == 0) {
@@ -99,7 +104,8 @@ void THojinZeiDataMake::MakeNetAssetsStatement() {
     for (const auto& column : netAssetColumns) {
         if (!column.hasValues) continue;
         for (const auto& change : column.changes) {
-            if (THojinZeiKabunusiSihonHendouKeisansyo::IsAllowedJiyuu(column.formAccount, change.formReason)) continue;
+            if (THojinZeiKabunusiSihonHendouKeisansyo::IsAllowedJiyuu(column.formAccount, change.formReason))
+                continue;
             NotAllowedAssignment = "勘定科目: " + column.sourceAccount + " → " + column.formAccount + "\r" +
                                    "変動事由: " + change.sourceReason + " → " + change.formReason + "\r" +
                                    "金額: " + change.amount + " 円";
@@ -116,7 +122,8 @@ void THojinZeiDataMake::MakeNetAssetsStatement() {
     }
 }
 
-void THojinZeiDataMake::AddNetAssetsRow(const TStatementRow& row, int counter, THojinZeiKabunusiSihonHendouKeisansyo& set) {
+void THojinZeiDataMake::AddNetAssetsRow(const TStatementRow& row, int counter,
+                                        THojinZeiKabunusiSihonHendouKeisansyo& set) {
     const std::string displayKey = row.displayCode + std::to_string(counter);
     const THojinZeiWariateItem* entry = nullptr;
     for (const auto& item : set.KamokuItems)
@@ -126,7 +133,8 @@ void THojinZeiDataMake::AddNetAssetsRow(const TStatementRow& row, int counter, T
         }
     const int assigned = entry ? entry->AssignIndex : -1;
     const auto& formAccounts = HojinZeiKamokuList();
-    if (assigned < 0 || assigned == kKamokuWariateSinaiIndex || static_cast<size_t>(assigned) >= formAccounts.size())
+    if (assigned < 0 || assigned == kKamokuWariateSinaiIndex ||
+        static_cast<size_t>(assigned) >= formAccounts.size())
         return;
     const std::string& formAccount = formAccounts[static_cast<size_t>(assigned)];
     auto column = std::find_if(netAssetColumns.begin(), netAssetColumns.end(),
@@ -145,17 +153,20 @@ void THojinZeiDataMake::AddNetAssetsRow(const TStatementRow& row, int counter, T
     AddTo(column->closing, deduction ? -row.closing : row.closing);
     if (column->changes.empty())
         column->totalChange = (AmountOf(column->closing) - AmountOf(column->opening)).ToYenText();
-    if (!column->opening.empty() || !column->totalChange.empty() || !column->closing.empty()) column->hasValues = true;
+    if (!column->opening.empty() || !column->totalChange.empty() || !column->closing.empty())
+        column->hasValues = true;
 }
 
-void THojinZeiDataMake::AddChanges(THojinZeiKabunusiSisanItemValue& column, int subrec, const TStatementRow& row,
-                                   THojinZeiKabunusiSihonHendouKeisansyo& set, std::vector<std::string>& netIncomeColumns) {
+void THojinZeiDataMake::AddChanges(THojinZeiKabunusiSisanItemValue& column, int subrec,
+                                   const TStatementRow& row, THojinZeiKabunusiSihonHendouKeisansyo& set,
+                                   std::vector<std::string>& netIncomeColumns) {
     if (THojinZeiKabunusiSihonHendouKeisansyo::IsFreeAccount(column.formAccount)) return;
     TFbTransaction& tr = DM().IBTransactionDAT;
     {
         TFbQuery q(tr);
-        q.SetSQL("SELECT MIN(K.KCODE) AS KCODE FROM EXTERKS K3\nINNER JOIN KAMOKUMST K ON (K3.REC=K.EXT1_KS)\n"
-                 "WHERE (K3.KGROUP=:KGROUP) AND (K3.SUBREC=:SUBREC)");
+        q.SetSQL(
+            "SELECT MIN(K.KCODE) AS KCODE FROM EXTERKS K3\nINNER JOIN KAMOKUMST K ON (K3.REC=K.EXT1_KS)\n"
+            "WHERE (K3.KGROUP=:KGROUP) AND (K3.SUBREC=:SUBREC)");
         q.ParamByName("KGROUP").SetString(row.displayCode);
         q.ParamByName("SUBREC").SetInteger(subrec);
         q.Open();
@@ -163,7 +174,8 @@ void THojinZeiDataMake::AddChanges(THojinZeiKabunusiSisanItemValue& column, int 
     }
     Currency sum;
     TFbQuery q(tr);
-    q.SetSQL("SELECT H1.REC, H2.GROUPM1, H2.KINGAKU FROM KES_HENDOUKEISAN H1\nINNER JOIN KES_HENDOUKAMOKU H2 ON (H1.REC=H2.REC)\n"
+    q.SetSQL("SELECT H1.REC, H2.GROUPM1, H2.KINGAKU FROM KES_HENDOUKEISAN H1\nINNER JOIN KES_HENDOUKAMOKU H2 "
+             "ON (H1.REC=H2.REC)\n"
              "WHERE H2.GROUPM1=:GROUPM1 AND H2.SUBREC=:SUBREC\nORDER BY H1.REC");
     q.ParamByName("GROUPM1").SetString(row.displayCode);
     q.ParamByName("SUBREC").SetInteger(subrec);
@@ -184,12 +196,13 @@ void THojinZeiDataMake::AddChanges(THojinZeiKabunusiSisanItemValue& column, int 
     }
     // Retained earnings brought forward take the net income of the period under the reason kept as
     // key 4 — once per column, however many rows of the group feed it.
-    if (row.displayCode == "3340" &&
-        std::find(netIncomeColumns.begin(), netIncomeColumns.end(), column.formAccount) == netIncomeColumns.end()) {
+    if (row.displayCode == "3340" && std::find(netIncomeColumns.begin(), netIncomeColumns.end(),
+                                               column.formAccount) == netIncomeColumns.end()) {
         for (const auto& item : set.JiyuuItems) {
             if (item.Key != "4") continue;
             const int netIncomeRow = GetTotalRowIndex("8400");
-            const Currency netIncome = netIncomeRow > 0 ? rows[static_cast<size_t>(netIncomeRow)].closing : Currency();
+            const Currency netIncome =
+                netIncomeRow > 0 ? rows[static_cast<size_t>(netIncomeRow)].closing : Currency();
             AddTo(ChangeEntry(column, FormReasonOf(item)).amount, netIncome);
             sum += netIncome;
             netIncomeColumns.push_back(column.formAccount);
@@ -224,8 +237,21 @@ void THojinZeiDataMake::MakeAppropriationStatement() {
 
         Currency reserveTotal;
         for (int k = 1; k <= 3; ++k) {
-            const Currency amount = money(NumberedName(("積立金取崩" + std::string(k == 1 ? "１" : k == 2 ? "２" : "３") + "￥(%d)").c_str(), 0));
-            const std::string name = text(NumberedName(("積立金取崩" + std::string(k == 1 ? "１" : k == 2 ? "２" : "３") + "(%d)").c_str(), 0), "");
+            const Currency amount = money(NumberedName(("積立金取崩" +
+                                                        std::string(k == 1   ? "１"
+                                                                    : k == 2 ? "２"
+                                                                             : "３") +
+                                                        "￥(%d)")
+                                                           .c_str(),
+                                                       0));
+            const std::string name = text(NumberedName(("積立金取崩" +
+                                                        std::string(k == 1   ? "１"
+                                                                    : k == 2 ? "２"
+                                                                             : "３") +
+                                                        "(%d)")
+                                                           .c_str(),
+                                                       0),
+                                          "");
             a.reserveReversal[static_cast<size_t>(k)] = {false, name, amount.ToYenText()};
             reserveTotal += amount;
             if (!amount.IsZero()) a.reserveReversal[0].flag = true;
@@ -251,10 +277,13 @@ void THojinZeiDataMake::MakeAppropriationStatement() {
 
         a.directorsDate = MeetingDate("総会年", "総会月", "総会日");
         const auto& titles = AccInfo().yakumei;
-        auto officer = [](const char* code) { return std::get<std::string>(GetAccReg("決算書", code, "文字", "")); };
+        auto officer = [](const char* code) {
+            return std::get<std::string>(GetAccReg("決算書", code, "文字", ""));
+        };
         a.directors[0] = {titles[0], officer("理事１")};
         const char* const directorCodes[] = {"理事２", "理事３", "理事４", "理事５", "理事６"};
-        for (int k = 0; k < 5; ++k) a.directors[static_cast<size_t>(k + 1)] = {titles[1], officer(directorCodes[k])};
+        for (int k = 0; k < 5; ++k)
+            a.directors[static_cast<size_t>(k + 1)] = {titles[1], officer(directorCodes[k])};
         a.auditorsDate = MeetingDate("監査年", "監査月", "監査日");
         a.auditors[0] = {titles[2], officer("監査１")};
         a.auditors[1] = {titles[2], officer("監査２")};

@@ -13,9 +13,13 @@ namespace {
 
 using Layout = TStatementLayout;
 
-int CodeNumber(const std::string& code) { return ParseDecimalAs<int>(code).value_or(-1); }
+int CodeNumber(const std::string& code) {
+    return ParseDecimalAs<int>(code).value_or(-1);
+}
 
-bool In(int code, int from, int to) { return code >= from && code <= to; }
+bool In(int code, int from, int to) {
+    return code >= from && code <= to;
+}
 
 // Collects the entries of one statement and hands them out ordered by their keys.
 class TWorkList {
@@ -70,8 +74,8 @@ public:
                 const std::string code = entry.ItemId.substr(0, 4);
                 std::string section;
                 for (const auto& other : entries_)
-                    if (!other.IsItem && other.Level == entry.Level - 1 && other.ItemId.substr(0, 4) <= code &&
-                        other.ItemId > section)
+                    if (!other.IsItem && other.Level == entry.Level - 1 &&
+                        other.ItemId.substr(0, 4) <= code && other.ItemId > section)
                         section = other.ItemId;
                 if (!section.empty() && AsciiLower(key) < AsciiLower(section)) key = section + key;
             }
@@ -81,7 +85,8 @@ public:
             return AsciiLower(a.first) < AsciiLower(b.first);
         });
         THojinZeiItemList sorted;
-        for (const auto& [key, entry] : keyed) sorted.push_back(*entry);
+        for (const auto& [key, entry] : keyed)
+            sorted.push_back(*entry);
         return sorted;
     }
 
@@ -150,7 +155,9 @@ TStatementRow* FindTotal(std::vector<TStatementRow*>& rows, const char* code) {
     return nullptr;
 }
 
-bool IsDebitSide(int taishaku) { return taishaku == 1 || taishaku == 3; }
+bool IsDebitSide(int taishaku) {
+    return taishaku == 1 || taishaku == 3;
+}
 
 } // namespace
 
@@ -158,7 +165,8 @@ std::string StripBrackets(const std::string& text) {
     std::string out = text;
     for (const std::string bracket : {"【", "】"}) {
         size_t pos;
-        while ((pos = out.find(bracket)) != std::string::npos) out.erase(pos, bracket.size());
+        while ((pos = out.find(bracket)) != std::string::npos)
+            out.erase(pos, bracket.size());
     }
     return out;
 }
@@ -169,41 +177,65 @@ THojinZeiItemList MakeBalanceSheet(std::vector<TStatementRow*>& rows, Layout lay
     for (const char* hidden : {"1120", "1180", "1280"})
         if (TStatementRow* row = FindTotal(rows, hidden)) row->displayCode.clear(), row->groupCode.clear();
     const std::pair<const char*, const char*> names[] = {
-        {"1390", "流動資産"},     {"1790", "固定資産"},       {"1580", "有形固定資産"},
+        {"1390", "流動資産"},     {"1790", "固定資産"},         {"1580", "有形固定資産"},
         {"1680", "無形固定資産"}, {"1780", "投資その他の資産"}, {"1880", "繰延資産"},
-        {"2180", "流動負債"},     {"2280", "固定負債"},       {"2380", "特別法上の引当金"},
+        {"2180", "流動負債"},     {"2280", "固定負債"},         {"2380", "特別法上の引当金"},
     };
     for (auto& [code, name] : names)
         if (TStatementRow* row = FindTotal(rows, code)) row->name = name;
 
     return Pass(rows, layout, TRange::BalanceSheet, [layout](TWorkList& w, TStatementRow& r, int c) {
         const bool negate = r.taishaku == 2 || r.taishaku == 4;
-        if (In(c, 1100, 1170) || In(c, 1200, 1270) || In(c, 1300, 1370)) w.Item(r, 2, negate);
-        else if (c == 1390) w.SectionFromRow("1100001", 1, "CurrentAssets", r.name, r);
-        else if (In(c, 1400, 1570)) w.Item(r, 3, negate);
-        else if (c == 1580) w.SectionFromRow("1400002", 2, "PropertyPlantAndEquipment", r.name, r);
-        else if (In(c, 1600, 1670)) w.Item(r, 3, negate);
-        else if (c == 1680) w.SectionFromRow("1600002", 2, "IntangibleAssets", r.name, r);
-        else if (In(c, 1700, 1770)) w.Item(r, 3, negate);
-        else if (c == 1780) w.SectionFromRow("1700002", 2, "InvestmentsAndOtherAssets", r.name, r);
-        else if (c == 1790) w.SectionFromRow("1400001", 1, "NoncurrentAssets", r.name, r);
-        else if (In(c, 1800, 1870)) w.Item(r, 2, negate);
-        else if (c == 1880) w.SectionFromRow("1800001", 1, "DeferredAssets", r.name, r);
-        else if (c == 1900) w.SectionFromValue("1100000", 0, "Assets", "資産の部", {});
-        else if (In(c, 2100, 2170)) w.Item(r, 2, negate);
-        else if (c == 2180) w.SectionFromRow("2100001", 1, "CurrentLiabilities", r.name, r);
-        else if (In(c, 2200, 2270)) w.Item(r, 2, negate);
-        else if (c == 2280) w.SectionFromRow("2200001", 1, "NoncurrentLiabilities", r.name, r);
-        else if (In(c, 2300, 2370)) w.Item(r, 2, negate);
-        else if (c == 2380) w.SectionFromRow("2300001", 1, "ReservesUnderTheSpecialLaws2", r.name, r);
-        else if (c == 2800) w.SectionFromValue("2100000", 0, "Liabilities", "負債の部", {});
+        if (In(c, 1100, 1170) || In(c, 1200, 1270) || In(c, 1300, 1370))
+            w.Item(r, 2, negate);
+        else if (c == 1390)
+            w.SectionFromRow("1100001", 1, "CurrentAssets", r.name, r);
+        else if (In(c, 1400, 1570))
+            w.Item(r, 3, negate);
+        else if (c == 1580)
+            w.SectionFromRow("1400002", 2, "PropertyPlantAndEquipment", r.name, r);
+        else if (In(c, 1600, 1670))
+            w.Item(r, 3, negate);
+        else if (c == 1680)
+            w.SectionFromRow("1600002", 2, "IntangibleAssets", r.name, r);
+        else if (In(c, 1700, 1770))
+            w.Item(r, 3, negate);
+        else if (c == 1780)
+            w.SectionFromRow("1700002", 2, "InvestmentsAndOtherAssets", r.name, r);
+        else if (c == 1790)
+            w.SectionFromRow("1400001", 1, "NoncurrentAssets", r.name, r);
+        else if (In(c, 1800, 1870))
+            w.Item(r, 2, negate);
+        else if (c == 1880)
+            w.SectionFromRow("1800001", 1, "DeferredAssets", r.name, r);
+        else if (c == 1900)
+            w.SectionFromValue("1100000", 0, "Assets", "資産の部", {});
+        else if (In(c, 2100, 2170))
+            w.Item(r, 2, negate);
+        else if (c == 2180)
+            w.SectionFromRow("2100001", 1, "CurrentLiabilities", r.name, r);
+        else if (In(c, 2200, 2270))
+            w.Item(r, 2, negate);
+        else if (c == 2280)
+            w.SectionFromRow("2200001", 1, "NoncurrentLiabilities", r.name, r);
+        else if (In(c, 2300, 2370))
+            w.Item(r, 2, negate);
+        else if (c == 2380)
+            w.SectionFromRow("2300001", 1, "ReservesUnderTheSpecialLaws2", r.name, r);
+        else if (c == 2800)
+            w.SectionFromValue("2100000", 0, "Liabilities", "負債の部", {});
         else if (c == 3280 || c == 3380 || c == 3480 || c == 3580)
-            w.Item(r, 1, false, StripBrackets(r.name)); // a total keeps its own sign, whatever its last member
-        else if (c == 3800) w.SectionFromValue("3100000", 0, "NetAssets", "純資産の部", {});
+            w.Item(r, 1, false,
+                   StripBrackets(r.name)); // a total keeps its own sign, whatever its last member
+        else if (c == 3800)
+            w.SectionFromValue("3100000", 0, "NetAssets", "純資産の部", {});
         else if (layout == Layout::Corporation) {
-            static const int netAssets[] = {3100, 3150, 3200, 3220, 3300, 3320, 3340, 3360, 3370, 3400, 3500, 3600};
-            if (std::find(std::begin(netAssets), std::end(netAssets), c) != std::end(netAssets)) w.Item(r, 1, negate);
-        } else if (In(c, 3100, 3170) || In(c, 3200, 3270) || In(c, 3300, 3370) || In(c, 3400, 3460) || In(c, 3500, 3570)) {
+            static const int netAssets[] = {3100, 3150, 3200, 3220, 3300, 3320,
+                                            3340, 3360, 3370, 3400, 3500, 3600};
+            if (std::find(std::begin(netAssets), std::end(netAssets), c) != std::end(netAssets))
+                w.Item(r, 1, negate);
+        } else if (In(c, 3100, 3170) || In(c, 3200, 3270) || In(c, 3300, 3370) || In(c, 3400, 3460) ||
+                   In(c, 3500, 3570)) {
             w.Item(r, 1, negate);
         }
     });
@@ -220,33 +252,59 @@ THojinZeiItemList MakeIncomeStatement(std::vector<TStatementRow*>& rows, Layout 
     Currency incomeTaxes;
     bool incomeTaxesOpen = false;
     return Pass(rows, layout, TRange::ProfitAndLoss, [&](TWorkList& w, TStatementRow& r, int c) {
-        auto section = [&](const char* key, const char* tag, const char* label) { w.SectionFromRow(key, 0, tag, label, r); };
-        if (In(c, 4100, 4110)) w.Item(r, 1, false);
-        else if (medical && (In(c, 4111, 4170) || In(c, 4200, 4270) || In(c, 4300, 4370) || In(c, 4400, 4470))) w.Item(r, 1, false);
-        else if (c == 4800) section("4100000", "NetSales", "売上高");
-        else if (In(c, 5100, 5290)) w.Item(r, 1, false);
-        else if (c == 5300) w.Item(r, 1, IsDebitSide(r.taishaku));
-        else if (c == 5400) section("5100000", "CostOfSales", "売上原価");
-        else if (c == 5900) section("5900000", "GrossProfit", "売上総利益");
-        else if (In(c, 6100, 6170)) w.Item(r, 1, false);
-        else if (c == 6180) section("6100000", "SellingGeneralAndAdministrativeExpenses", "販売費及び一般管理費");
-        else if (c == 6200) {
-            if (medical) w.Item(r, 1, false);
-            else section("6200000", "OperatingIncome", "営業利益");
-        } else if (medical && (In(c, 6201, 6270) || In(c, 6300, 6370) || In(c, 6400, 6470) || In(c, 6500, 6570) ||
-                               In(c, 6600, 6670) || In(c, 6700, 6770) || In(c, 6800, 6870))) {
+        auto section = [&](const char* key, const char* tag, const char* label) {
+            w.SectionFromRow(key, 0, tag, label, r);
+        };
+        if (In(c, 4100, 4110))
             w.Item(r, 1, false);
-        } else if (medical && c == 6950) section("6900000", "OperatingIncome", "営業利益");
-        else if (c == 7100) w.Item(r, 1, false);
-        else if (c == 7180) section("7100000", "NonOperatingIncome", "営業外収益");
-        else if (c == 7200) w.Item(r, 1, false);
-        else if (c == 7280) section("7200000", "NonOperatingExpenses", "営業外費用");
-        else if (c == 7300) section("7300000", "OrdinaryIncome", "経常利益");
-        else if (c == 8100) w.Item(r, 1, false);
-        else if (c == 8180) section("8100000", "ExtraordinaryIncome", "特別利益");
-        else if (c == 8200) w.Item(r, 1, false);
-        else if (c == 8280) section("8200000", "ExtraordinaryLoss", "特別損失");
-        else if (!medical && c == 8290) section("8290000", "IncomeBeforeIncomeTaxes", "税引前当期利益");
+        else if (medical &&
+                 (In(c, 4111, 4170) || In(c, 4200, 4270) || In(c, 4300, 4370) || In(c, 4400, 4470)))
+            w.Item(r, 1, false);
+        else if (c == 4800)
+            section("4100000", "NetSales", "売上高");
+        else if (In(c, 5100, 5290))
+            w.Item(r, 1, false);
+        else if (c == 5300)
+            w.Item(r, 1, IsDebitSide(r.taishaku));
+        else if (c == 5400)
+            section("5100000", "CostOfSales", "売上原価");
+        else if (c == 5900)
+            section("5900000", "GrossProfit", "売上総利益");
+        else if (In(c, 6100, 6170))
+            w.Item(r, 1, false);
+        else if (c == 6180)
+            section("6100000", "SellingGeneralAndAdministrativeExpenses", "販売費及び一般管理費");
+        else if (c == 6200) {
+            if (medical)
+                w.Item(r, 1, false);
+            else
+                section("6200000", "OperatingIncome", "営業利益");
+        } else if (medical &&
+                   (In(c, 6201, 6270) || In(c, 6300, 6370) || In(c, 6400, 6470) || In(c, 6500, 6570) ||
+                    In(c, 6600, 6670) || In(c, 6700, 6770) || In(c, 6800, 6870))) {
+            w.Item(r, 1, false);
+        } else if (medical && c == 6950)
+            section("6900000", "OperatingIncome", "営業利益");
+        else if (c == 7100)
+            w.Item(r, 1, false);
+        else if (c == 7180)
+            section("7100000", "NonOperatingIncome", "営業外収益");
+        else if (c == 7200)
+            w.Item(r, 1, false);
+        else if (c == 7280)
+            section("7200000", "NonOperatingExpenses", "営業外費用");
+        else if (c == 7300)
+            section("7300000", "OrdinaryIncome", "経常利益");
+        else if (c == 8100)
+            w.Item(r, 1, false);
+        else if (c == 8180)
+            section("8100000", "ExtraordinaryIncome", "特別利益");
+        else if (c == 8200)
+            w.Item(r, 1, false);
+        else if (c == 8280)
+            section("8200000", "ExtraordinaryLoss", "特別損失");
+        else if (!medical && c == 8290)
+            section("8290000", "IncomeBeforeIncomeTaxes", "税引前当期利益");
         else if (c == 8300) {
             if (medical) {
                 section("8290000", "IncomeBeforeIncomeTaxes", "税引前当期利益");
@@ -258,28 +316,44 @@ THojinZeiItemList MakeIncomeStatement(std::vector<TStatementRow*>& rows, Layout 
                 incomeTaxesOpen = true;
             }
             w.Item(r, 1, false);
-            if (r.taishaku == 1 || r.taishaku == 3) incomeTaxes += r.closing;
-            else if (r.taishaku == 2 || r.taishaku == 4) incomeTaxes -= r.closing;
+            if (r.taishaku == 1 || r.taishaku == 3)
+                incomeTaxes += r.closing;
+            else if (r.taishaku == 2 || r.taishaku == 4)
+                incomeTaxes -= r.closing;
             w.SetAmount("8300000", incomeTaxes.ToYenText());
-        } else if (!medical && c == 8400) section("8400000", "NetIncome", "当期純利益");
-        else if (medical && c == 9280) section("8400000", "NetIncome", "当期純利益");
+        } else if (!medical && c == 8400)
+            section("8400000", "NetIncome", "当期純利益");
+        else if (medical && c == 9280)
+            section("8400000", "NetIncome", "当期純利益");
     });
 }
 
 THojinZeiItemList MakeCostReport(std::vector<TStatementRow*>& rows, Layout layout) {
     if (layout != Layout::Corporation) return {};
     return Pass(rows, layout, TRange::ProfitAndLoss, [](TWorkList& w, TStatementRow& r, int c) {
-        auto section = [&](const char* key, const char* tag, const char* label) { w.SectionFromRow(key, 0, tag, label, r); };
-        if (In(c, 5500, 5520)) w.Item(r, 1, false);
-        else if (c == 5530) w.Item(r, 1, IsDebitSide(r.taishaku));
-        else if (In(c, 5540, 5570)) w.Item(r, 1, false);
-        else if (c == 5580) section("5500000", "MaterialCost", "材料費");
-        else if (c == 5600) w.Item(r, 1, false);
-        else if (c == 5680) section("5600000", "LaborCost", "労務費");
-        else if (c == 5685) w.Item(r, 1, false);
-        else if (c == 5688) section("5680000", "SubcontractCost", "外注費");
-        else if (c == 5700) w.Item(r, 1, false);
-        else if (c == 5780) section("5700000", "OverheadExpenses", "経費");
+        auto section = [&](const char* key, const char* tag, const char* label) {
+            w.SectionFromRow(key, 0, tag, label, r);
+        };
+        if (In(c, 5500, 5520))
+            w.Item(r, 1, false);
+        else if (c == 5530)
+            w.Item(r, 1, IsDebitSide(r.taishaku));
+        else if (In(c, 5540, 5570))
+            w.Item(r, 1, false);
+        else if (c == 5580)
+            section("5500000", "MaterialCost", "材料費");
+        else if (c == 5600)
+            w.Item(r, 1, false);
+        else if (c == 5680)
+            section("5600000", "LaborCost", "労務費");
+        else if (c == 5685)
+            w.Item(r, 1, false);
+        else if (c == 5688)
+            section("5680000", "SubcontractCost", "外注費");
+        else if (c == 5700)
+            w.Item(r, 1, false);
+        else if (c == 5780)
+            section("5700000", "OverheadExpenses", "経費");
         else if (c == 5810) {
             section("5810000", "WorkProcessBeginningInventories", "期首仕掛品たな卸高");
             w.Item(r, 1, false);

@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace shosei {
 namespace {
@@ -29,7 +29,8 @@ namespace {
 // True when the in-use mark of the file names its owner, a process of this computer that no longer runs.
 bool MarkOfEndedProcess(const TIniFile& ini) {
     const int pid = ini.ReadInteger(TDataInfomation::kSectionStatus, "PROCESS", 0);
-    if (pid <= 0 || ini.ReadString(TDataInfomation::kSectionStatus, "COMPUTER") != ComputerName()) return false;
+    if (pid <= 0 || ini.ReadString(TDataInfomation::kSectionStatus, "COMPUTER") != ComputerName())
+        return false;
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 

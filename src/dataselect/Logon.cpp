@@ -9,14 +9,15 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
-
 namespace shosei {
 namespace {
 
-const char* const kWrongCode = "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
+const char* const kWrongCode =
+    "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
 
-
-std::string RemoteDesktopName() { return AppSettings().goGlobal ? "GO-Global" : "RDS"; }
+std::string RemoteDesktopName() {
+    return AppSettings().goGlobal ? "GO-Global" : "RDS";
+}
 
 // The reasons shown when the system database can't be reached at all.
 std::string UnreachableReasons(int kind) {
@@ -24,7 +25,8 @@ std::string UnreachableReasons(int kind) {
     const std::string serverReasons[] = {
         "サーバー上でFireBirdサービスが起動しているか確認して下さい。",
         "ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。",
-        "Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、このアプリケーションがサーバーと通信できる状態か確認して下さい。",
+        "Windowsファイヤーウォール(市販のセキュリティソフト含む)"
+        "が有効の場合は、このアプリケーションがサーバーと通信できる状態か確認して下さい。",
     };
     const char* numbers[] = {"１）", "２）", "３）", "４）"};
     if (kind == kConnectLocal)
@@ -33,7 +35,8 @@ std::string UnreachableReasons(int kind) {
     if (kind == kConnectSbc)
         text += std::string(numbers[n++]) + RemoteDesktopName() +
                 "ソリューションが正常に動作しているか確認して下さい。\r";
-    for (const std::string& reason : serverReasons) text += std::string(numbers[n++]) + reason + "\r";
+    for (const std::string& reason : serverReasons)
+        text += std::string(numbers[n++]) + reason + "\r";
     return text;
 }
 
@@ -48,8 +51,8 @@ void ShowConnectFailure(const std::exception& error, int kind) {
                         TMsgDlgType::Error);
         return;
     }
-    ShowErrorDetail("財務システムデータベースの接続処理に失敗しました。", std::string("[例外内容]\r") + error.what(),
-                    TMsgDlgType::Error);
+    ShowErrorDetail("財務システムデータベースの接続処理に失敗しました。",
+                    std::string("[例外内容]\r") + error.what(), TMsgDlgType::Error);
 }
 
 } // namespace
@@ -65,7 +68,8 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
     try {
         ReadServerSettings(kind);
     } catch (const std::exception&) {
-        MessageDlg("iniファイルよりデータベース情報の取得に失敗しました。", TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        MessageDlg("iniファイルよりデータベース情報の取得に失敗しました。", TMsgDlgType::Error,
+                   {TMsgDlgBtn::OK});
         return TLogonOutcome::StayOpen;
     }
     if (s.group) {
@@ -84,15 +88,18 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
                                      ? "[サーバー設定]ボタンを押して正しい情報を入力して下さい。"
                                      : "[データサーバーの設定]を起動し正しい情報を入力して下さい。";
         if (s.hostName.empty()) {
-            MessageDlg("データサーバーのコンピュータ名が設定されていません。\r" + hint, TMsgDlgType::Error, {TMsgDlgBtn::OK});
+            MessageDlg("データサーバーのコンピュータ名が設定されていません。\r" + hint, TMsgDlgType::Error,
+                       {TMsgDlgBtn::OK});
             return TLogonOutcome::StayOpen;
         }
         if (!IsValidHostName(s.hostName)) {
-            MessageDlg("データサーバーのコンピュータ名が正しくありません。\r" + hint, TMsgDlgType::Error, {TMsgDlgBtn::OK});
+            MessageDlg("データサーバーのコンピュータ名が正しくありません。\r" + hint, TMsgDlgType::Error,
+                       {TMsgDlgBtn::OK});
             return TLogonOutcome::StayOpen;
         }
         if (s.systemFolder.empty()) {
-            MessageDlg("データサーバー上のデータパスが設定されていません。\r" + hint, TMsgDlgType::Error, {TMsgDlgBtn::OK});
+            MessageDlg("データサーバー上のデータパスが設定されていません。\r" + hint, TMsgDlgType::Error,
+                       {TMsgDlgBtn::OK});
             return TLogonOutcome::StayOpen;
         }
     }
@@ -112,7 +119,8 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
         int num = 0, loginCode = 0, jobLevel = 0;
         {
             TFbQuery q(tr);
-            q.SetSQL("SELECT NUM,LOGINCODE,JOBLEVEL FROM LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
+            q.SetSQL("SELECT NUM,LOGINCODE,JOBLEVEL FROM "
+                     "LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
             q.ParamByName("PCNAME").SetString(s.computerName);
             q.ParamByName("GROUPID").SetInteger(s.groupId);
             q.ParamByName("OPCODE").SetInteger(code);
@@ -145,7 +153,8 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
         try {
             tr.StartTransaction();
             TFbQuery op(tr);
-            op.SetSQL("SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR\nWHERE GROUPID=:GROUPID\nAND OPCODE=:OPCODE");
+            op.SetSQL(
+                "SELECT OPNAME,JIMUSHO,OKINIIRI FROM OPERATOR\nWHERE GROUPID=:GROUPID\nAND OPCODE=:OPCODE");
             op.ParamByName("GROUPID").SetInteger(s.groupId);
             op.ParamByName("OPCODE").SetInteger(loginCode);
             op.Open();
@@ -157,7 +166,8 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
             s.myNumberAdmin = false;
             try {
                 TFbQuery adm(tr);
-                adm.SetSQL("SELECT MYNUMBER_ADM FROM OPERATOR\nWHERE (GROUPID=:GROUPID) AND (OPCODE=:OPCODE)");
+                adm.SetSQL(
+                    "SELECT MYNUMBER_ADM FROM OPERATOR\nWHERE (GROUPID=:GROUPID) AND (OPCODE=:OPCODE)");
                 adm.ParamByName("GROUPID").SetInteger(s.groupId);
                 adm.ParamByName("OPCODE").SetInteger(loginCode);
                 adm.Open();
@@ -184,8 +194,8 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
     } catch (const std::exception& e) {
         tr.RollbackQuietly();
         ReportFbError(e, "TLogonBox.OKBtnClick", "", false);
-        MessageDlg("ログイン処理に失敗しました。\r" + ProductInfo().appTitle + "を終了します。", TMsgDlgType::Error,
-                   {TMsgDlgBtn::OK});
+        MessageDlg("ログイン処理に失敗しました。\r" + ProductInfo().appTitle + "を終了します。",
+                   TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return TLogonOutcome::Cancelled;
     }
 }

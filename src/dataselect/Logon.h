@@ -15,10 +15,10 @@ struct TLogonInput {
 };
 
 enum class TLogonOutcome {
-    Accepted,     // logged on; the operator values are set
-    StayOpen,     // refused with a message; the dialog stays open
-    FocusCode,    // refused; the focus goes back to the code field
-    Cancelled,    // the logon query failed; the dialog ends with cancel
+    Accepted,  // logged on; the operator values are set
+    StayOpen,  // refused with a message; the dialog stays open
+    FocusCode, // refused; the focus goes back to the code field
+    Cancelled, // the logon query failed; the dialog ends with cancel
 };
 
 // Runs the logon with its messages. On success the process-wide settings hold the connection kind,

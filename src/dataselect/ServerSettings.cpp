@@ -17,10 +17,13 @@ namespace {
 // shared installation), never by everyone.
 constexpr unsigned kSettingsFileMode = 0640;
 
-std::string YesNo(bool flag) { return flag ? "YES" : "NO"; }
+std::string YesNo(bool flag) {
+    return flag ? "YES" : "NO";
+}
 
-void WriteSection(TIniFile& ini, const std::string& section, const std::string& host, bool goGlobal, bool group,
-                  const std::string& sysDir, const std::string& user, const std::string& password) {
+void WriteSection(TIniFile& ini, const std::string& section, const std::string& host, bool goGlobal,
+                  bool group, const std::string& sysDir, const std::string& user,
+                  const std::string& password) {
     ini.WriteString(section, "HOSTNAME", host);
     ini.WriteString(section, "GOGLOBAL", YesNo(goGlobal));
     ini.WriteString(section, "GROUP", YesNo(group));
@@ -33,16 +36,21 @@ void WriteSection(TIniFile& ini, const std::string& section, const std::string& 
 
 const char* SectionOfKind(int kind) {
     switch (kind) {
-    case 1: return "SERVER";
-    case 2: return "SBC";
-    default: return "LOCAL";
+    case 1:
+        return "SERVER";
+    case 2:
+        return "SBC";
+    default:
+        return "LOCAL";
     }
 }
 
 bool IsValidHostName(const std::string& host) {
-    static const std::regex name(R"(^([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*(/[0-9]{1,5}|/[A-Za-z][A-Za-z0-9_-]{0,31})?$)");
+    static const std::regex name(
+        R"(^([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*(/[0-9]{1,5}|/[A-Za-z][A-Za-z0-9_-]{0,31})?$)");
     static const std::regex ipv6(R"(^\[[0-9A-Fa-f:.]{2,45}\](/[0-9]{1,5})?$)");
-    return !host.empty() && host.size() <= 255 && (std::regex_match(host, name) || std::regex_match(host, ipv6));
+    return !host.empty() && host.size() <= 255 &&
+           (std::regex_match(host, name) || std::regex_match(host, ipv6));
 }
 
 void ReadServerSettings(int kind) {
@@ -80,7 +88,8 @@ bool WriteDefaultSettings() {
 void WriteServerSettings(int kind) {
     const TAppSettings& s = AppSettings();
     TIniFile ini(s.settingsFile);
-    WriteSection(ini, SectionOfKind(kind), s.hostName, s.goGlobal, s.group, s.systemFolder, s.dbUser, s.dbPassword);
+    WriteSection(ini, SectionOfKind(kind), s.hostName, s.goGlobal, s.group, s.systemFolder, s.dbUser,
+                 s.dbPassword);
     ini.Save(kSettingsFileMode);
 }
 
@@ -91,7 +100,9 @@ void SaveConnectKind(int kind) {
     ini.Save(kSettingsFileMode);
 }
 
-int ReadConnectKind() { return TIniFile(AppSettings().settingsFile).ReadInteger("APPLICATION", "CONNECT", 0); }
+int ReadConnectKind() {
+    return TIniFile(AppSettings().settingsFile).ReadInteger("APPLICATION", "CONNECT", 0);
+}
 
 void LoadStartupConnectionSettings() {
     TAppSettings& s = AppSettings();
@@ -99,14 +110,16 @@ void LoadStartupConnectionSettings() {
         try {
             WriteDefaultSettings();
         } catch (const std::exception&) {
-            throw EStartupFailure("アプリケーションの初期設定がおこなわれていないため\r" + s.displayName + "を終了します。");
+            throw EStartupFailure("アプリケーションの初期設定がおこなわれていないため\r" + s.displayName +
+                                  "を終了します。");
         }
     };
     if (!FileExists(s.settingsFile)) writeDefaults();
     auto localIsEmpty = [&] {
         const auto lines = TIniFile(s.settingsFile).ReadSectionValues("LOCAL");
-        return std::all_of(lines.begin(), lines.end(),
-                           [](const std::string& l) { return l.find_first_not_of(" \t=") == std::string::npos; });
+        return std::all_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find_first_not_of(" \t=") == std::string::npos;
+        });
     };
     if (localIsEmpty()) writeDefaults();
 

@@ -21,9 +21,12 @@ TDate ParseRegDate(const std::string& text) {
 
 bool EncodeRegValue(const std::string& typeName, const TRegValue& value, std::string& text) {
     if (typeName == "文字") {
-        if (auto* s = std::get_if<std::string>(&value)) text = *s;
-        else if (auto* i = std::get_if<int64_t>(&value)) text = std::to_string(*i);
-        else return false;
+        if (auto* s = std::get_if<std::string>(&value))
+            text = *s;
+        else if (auto* i = std::get_if<int64_t>(&value))
+            text = std::to_string(*i);
+        else
+            return false;
     } else if (typeName == "論理") {
         auto* b = std::get_if<bool>(&value);
         if (!b) return false;
@@ -107,7 +110,8 @@ TRegValue GetAccReg(const std::string& group, const std::string& code, const std
     return DecodeRegValue(typeName, text);
 }
 
-void PutAccReg(const std::string& group, const std::string& code, const std::string& typeName, const TRegValue& value) {
+void PutAccReg(const std::string& group, const std::string& code, const std::string& typeName,
+               const TRegValue& value) {
     TFbTransaction& tr = DM().IBTransactionDAT;
     InTransaction(tr, [&] {
         TFbQuery count(tr);
@@ -127,8 +131,10 @@ void PutAccReg(const std::string& group, const std::string& code, const std::str
         q.ParamByName("AGROUP").SetString(group);
         q.ParamByName("ACODE").SetString(code);
         std::string text;
-        if (EncodeRegValue(typeName, value, text)) q.ParamByName("ATEXT").SetString(text);
-        else q.ParamByName("ATEXT").SetNull(); // an unknown type writes no value
+        if (EncodeRegValue(typeName, value, text))
+            q.ParamByName("ATEXT").SetString(text);
+        else
+            q.ParamByName("ATEXT").SetNull(); // an unknown type writes no value
         q.ExecSQL();
     });
 }

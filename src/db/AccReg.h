@@ -47,7 +47,8 @@ std::string ReadOrAddRegText(TFbTransaction& tr, const TRegTable& table,
 
 TRegValue GetAccReg(const std::string& group, const std::string& code, const std::string& typeName,
                     const std::string& defaultText);
-void PutAccReg(const std::string& group, const std::string& code, const std::string& typeName, const TRegValue& value);
+void PutAccReg(const std::string& group, const std::string& code, const std::string& typeName,
+               const TRegValue& value);
 void DeleteAccReg(const std::string& group, const std::string& code);
 std::string GetMsdHoukoku(const std::string& group, const std::string& code, const std::string& typeName,
                           const std::string& defaultText);

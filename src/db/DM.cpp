@@ -21,11 +21,17 @@ std::unique_ptr<TDM>& Instance() {
     return dm;
 }
 
-bool IsLocalInstallation() { return AppSettings().connectionKind == 0; }
+bool IsLocalInstallation() {
+    return AppSettings().connectionKind == 0;
+}
 
-std::string HostOrSettings(const std::string& host) { return host.empty() ? AppSettings().hostName : host; }
+std::string HostOrSettings(const std::string& host) {
+    return host.empty() ? AppSettings().hostName : host;
+}
 
-bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\u3000") == std::string::npos; }
+bool IsBlank(const std::string& s) {
+    return s.find_first_not_of(" \t\u3000") == std::string::npos;
+}
 
 // How a server answers when the file procedures are not declared in the system database, or when its
 // plugins/udr folder lacks their module: the codes are general ones, only the texts tell.
@@ -43,11 +49,15 @@ TDM& DM() {
     if (!Instance()) CreateDM();
     return *Instance();
 }
-bool DMExists() { return Instance() != nullptr; }
+bool DMExists() {
+    return Instance() != nullptr;
+}
 void CreateDM() {
     if (!Instance()) Instance() = std::make_unique<TDM>();
 }
-void DestroyDM() { Instance().reset(); }
+void DestroyDM() {
+    Instance().reset();
+}
 
 TDM::TDM() {
     TFbErrorContext context;
@@ -77,7 +87,9 @@ std::string TDM::DatabaseName(const std::string& host, const std::string& folder
     return host + ":" + path;
 }
 
-std::string TDM::DefaultUserDataFolder() const { return AppSettings().userDataFolder; }
+std::string TDM::DefaultUserDataFolder() const {
+    return AppSettings().userDataFolder;
+}
 
 void TDM::Connect(TFbDatabase& db, const std::string& name) {
     db.SQLDialect = 3;
@@ -106,7 +118,8 @@ bool TDM::fnFileManConnected(const std::string& host) {
     try {
         const std::string h = HostOrSettings(host);
         const std::string path = JoinPath(AppSettings().systemFolder, kFileManDbFile);
-        if (IsLocalInstallation() ? !FileExists(path) : true) return false; // a server file check needs FILEOPERATION
+        if (IsLocalInstallation() ? !FileExists(path) : true)
+            return false; // a server file check needs FILEOPERATION
         if (IBFileMan.Connected()) return true;
         Connect(IBFileMan, DatabaseName(h, AppSettings().systemFolder, kFileManDbFile));
         return IBFileMan.Connected();
@@ -151,7 +164,8 @@ bool TDM::fnAccDatDisconnect(const std::string& folder, bool recordClosing, bool
     return true;
 }
 
-bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnConnection, const std::string& folder) {
+bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnConnection,
+                             const std::string& folder) {
     const std::string h = HostOrSettings(host);
     if (IsBlank(folder)) return false;
     // Paths have no short form here; the comparison is on the lower-cased full path.
@@ -191,7 +205,8 @@ bool TDM::AccDatDropDatabase(const std::string& host, const std::string& folder)
         db.DropDatabase();
         return true;
     } catch (const std::exception& e) {
-        ReportFbError(e, "TDM.AccDatDropDatabase", "ユーザーデータベースの削除処理に失敗しました。\r接続パスを確認して下さい。", true);
+        ReportFbError(e, "TDM.AccDatDropDatabase",
+                      "ユーザーデータベースの削除処理に失敗しました。\r接続パスを確認して下さい。", true);
         return false;
     }
 }
@@ -206,7 +221,8 @@ bool TDM::ValidateAccDat(int protocol, const std::string& host, const std::strin
         services.UserName = AppSettings().dbUser;
         services.Password = AppSettings().dbPassword;
         const auto lines = services.ValidateDatabase(path);
-        sound = std::all_of(lines.begin(), lines.end(), [](const std::string& line) { return IsBlank(line); });
+        sound =
+            std::all_of(lines.begin(), lines.end(), [](const std::string& line) { return IsBlank(line); });
     } catch (const EFbError& e) {
         sound = e.ErrorCode() == 335544325 || e.ErrorCode() == 335544344;
     } catch (const std::exception&) {

@@ -38,15 +38,16 @@ public:
 
     // The name of database file `file` in `folder` on `host`: the plain path for a local installation or
     // the host 127.0.0.1, "host:path" otherwise. The drop form always names the host unless local.
-    static std::string DatabaseName(const std::string& host, const std::string& folder, const std::string& file,
-                                    bool dropForm = false);
+    static std::string DatabaseName(const std::string& host, const std::string& folder,
+                                    const std::string& file, bool dropForm = false);
 
     bool fnAccDefConnected(const std::string& host, bool showErrors);
     bool fnFileManConnected(const std::string& host);
     bool fnAccDatConnected(const std::string& host, const std::string& folder, bool recordOpening);
     bool fnAccDatDisconnect(const std::string& folder, bool recordClosing, bool updateDataList);
     // Is the system (kind 0) or user (kind 1) database of the folder attached by anybody on the server.
-    bool AccDatInConnection(int kind, const std::string& host, bool keepOwnConnection, const std::string& folder);
+    bool AccDatInConnection(int kind, const std::string& host, bool keepOwnConnection,
+                            const std::string& folder);
     bool AccDatDropDatabase(const std::string& host, const std::string& folder);
     // Full validation of a database file; protocol 0 TCP (with host), 3 local.
     bool ValidateAccDat(int protocol, const std::string& host, const std::string& path);
@@ -54,7 +55,8 @@ public:
 
     // A file operation the database server performs ("FEXIST", "FCOPY", "FDEL", "DEXIST", "MKDIR",
     // "RMDIR"); true when the server reports success. Needs the server's file procedures.
-    bool ServerFileOperation(const std::string& mode, const std::string& path1, const std::string& path2 = {});
+    bool ServerFileOperation(const std::string& mode, const std::string& path1,
+                             const std::string& path2 = {});
     // Directory and file operations: done here for a local installation, by the server otherwise.
     bool DExist(const std::string& path);
     bool MkDir(const std::string& path);
@@ -170,8 +172,7 @@ void DestroyDM();
 // Runs `work` in `tr` under the module's transaction discipline: starts the transaction when it is not
 // active and then commits it (or rolls it back on failure, letting the failure propagate); a transaction
 // the caller had started is left open.
-template <typename Work>
-auto InTransaction(TFbTransaction& tr, Work&& work) -> decltype(work()) {
+template <typename Work> auto InTransaction(TFbTransaction& tr, Work&& work) -> decltype(work()) {
     const bool started = !tr.InTransaction();
     if (started) tr.StartTransaction();
     try {
@@ -191,8 +192,7 @@ auto InTransaction(TFbTransaction& tr, Work&& work) -> decltype(work()) {
 
 // Runs `work` in `tr` for reading: starts the transaction when it is not active, and commits one started
 // here on the way out, also after a failure, which then propagates (CommitQuietly).
-template <typename Work>
-void CommitOnTheWayOut(TFbTransaction& tr, Work&& work) {
+template <typename Work> void CommitOnTheWayOut(TFbTransaction& tr, Work&& work) {
     const bool started = !tr.InTransaction();
     if (started) tr.StartTransaction();
     try {

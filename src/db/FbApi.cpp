@@ -32,7 +32,9 @@ Firebird::IMaster* Master() {
     return master;
 }
 
-Firebird::IUtil* Util() { return Master()->getUtilInterface(); }
+Firebird::IUtil* Util() {
+    return Master()->getUtilInterface();
+}
 
 Firebird::IProvider* Provider() {
     static Firebird::IProvider* provider = Master()->getDispatcher();
@@ -41,10 +43,13 @@ Firebird::IProvider* Provider() {
 
 TStatus::TStatus() : status_(Master()->getStatus()), wrapper_(status_) {}
 
-TStatus::~TStatus() { status_->dispose(); }
+TStatus::~TStatus() {
+    status_->dispose();
+}
 
 bool TStatus::Failed() const {
-    return (const_cast<Firebird::CheckStatusWrapper&>(wrapper_).getState() & Firebird::IStatus::STATE_ERRORS) != 0;
+    return (const_cast<Firebird::CheckStatusWrapper&>(wrapper_).getState() &
+            Firebird::IStatus::STATE_ERRORS) != 0;
 }
 
 EFbError TStatus::Error() {

@@ -16,7 +16,9 @@ namespace {
 
 // Firebird reads a name without "host:" or "host/port:" as a local file; the embedded engine then
 // opens it directly, with no server involved.
-bool IsLocalFileName(const std::string& name) { return !name.empty() && name.front() == '/'; }
+bool IsLocalFileName(const std::string& name) {
+    return !name.empty() && name.front() == '/';
+}
 
 struct TXpb {
     explicit TXpb(unsigned kind) {
@@ -58,17 +60,24 @@ struct TXpb {
     IXpbBuilder* builder;
 };
 
-void FillConnectionParams(TXpb& dpb, const std::vector<std::string>& params, int dialect, const std::string& name) {
+void FillConnectionParams(TXpb& dpb, const std::vector<std::string>& params, int dialect,
+                          const std::string& name) {
     for (const std::string& line : params) {
         size_t eq = line.find('=');
         const std::string key = AsciiLower(line.substr(0, eq));
         std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-        if (key == "user_name") dpb.String(isc_dpb_user_name, value);
-        else if (key == "password") dpb.String(isc_dpb_password, value);
-        else if (key == "lc_ctype") dpb.String(isc_dpb_lc_ctype, value);
-        else if (key == "sql_role_name") dpb.String(isc_dpb_sql_role_name, value);
-        else if (key == "config") dpb.String(isc_dpb_config, value);
-        else throw EFbError("接続パラメータが正しくありません: " + key, isc_bad_dpb_content, -902);
+        if (key == "user_name")
+            dpb.String(isc_dpb_user_name, value);
+        else if (key == "password")
+            dpb.String(isc_dpb_password, value);
+        else if (key == "lc_ctype")
+            dpb.String(isc_dpb_lc_ctype, value);
+        else if (key == "sql_role_name")
+            dpb.String(isc_dpb_sql_role_name, value);
+        else if (key == "config")
+            dpb.String(isc_dpb_config, value);
+        else
+            throw EFbError("接続パラメータが正しくありません: " + key, isc_bad_dpb_content, -902);
     }
     dpb.Int(isc_dpb_sql_dialect, dialect);
     if (IsLocalFileName(name)) dpb.String(isc_dpb_config, "Providers=Engine12");
@@ -85,7 +94,9 @@ void CheckLocalDatabasePath(const std::string& name) {
         isc_io_error, -902);
 }
 
-TFbDatabase::~TFbDatabase() { Close(); }
+TFbDatabase::~TFbDatabase() {
+    Close();
+}
 
 std::string TFbDatabase::ParamValue(const std::string& name) const {
     for (const std::string& line : Params)
@@ -100,13 +111,14 @@ void TFbDatabase::Open() {
     TXpb dpb(IXpbBuilder::DPB);
     FillConnectionParams(dpb, Params, SQLDialect, DatabaseName);
     fbapi::TStatus status;
-    IAttachment* att = fbapi::Provider()->attachDatabase(&status, DatabaseName.c_str(), dpb.Length(), dpb.Buffer());
+    IAttachment* att =
+        fbapi::Provider()->attachDatabase(&status, DatabaseName.c_str(), dpb.Length(), dpb.Buffer());
     status.Check();
     attachment_ = att;
 }
 
-void TFbDatabase::CreateDatabase(const std::string& name, const std::string& user, const std::string& password,
-                                 const std::string& charset, int pageSize) {
+void TFbDatabase::CreateDatabase(const std::string& name, const std::string& user,
+                                 const std::string& password, const std::string& charset, int pageSize) {
     Close();
     CheckLocalDatabasePath(name);
     TXpb dpb(IXpbBuilder::DPB);
@@ -127,12 +139,14 @@ void TFbDatabase::CreateDatabase(const std::string& name, const std::string& use
 
 // Statements belong to the connection: they are freed before it goes (or forgotten when it is lost).
 void TFbDatabase::ReleaseStatements(bool connectionLost) {
-    for (TFbQuery* q : queries_) q->ReleaseHandles(connectionLost);
+    for (TFbQuery* q : queries_)
+        q->ReleaseHandles(connectionLost);
 }
 
 void TFbDatabase::Close() {
     ReleaseStatements(false);
-    for (TFbTransaction* tr : transactions_) tr->RollbackQuietly();
+    for (TFbTransaction* tr : transactions_)
+        tr->RollbackQuietly();
     if (!attachment_) return;
     fbapi::TStatus status;
     attachment_->detach(&status);
@@ -145,7 +159,8 @@ void TFbDatabase::Close() {
 
 void TFbDatabase::ForceClose() {
     ReleaseStatements(true);
-    for (TFbTransaction* tr : transactions_) tr->Forget();
+    for (TFbTransaction* tr : transactions_)
+        tr->Forget();
     if (!attachment_) return;
     fbapi::TStatus status;
     attachment_->detach(&status);
@@ -156,14 +171,16 @@ void TFbDatabase::ForceClose() {
 void TFbDatabase::DropDatabase() {
     if (!attachment_) throw EFbError("データベースに接続していません。", isc_bad_db_handle, -901);
     ReleaseStatements(false);
-    for (TFbTransaction* tr : transactions_) tr->RollbackQuietly();
+    for (TFbTransaction* tr : transactions_)
+        tr->RollbackQuietly();
     fbapi::TStatus status;
     attachment_->dropDatabase(&status);
     status.Check();
     attachment_ = nullptr;
 }
 
-TFbTransaction::TFbTransaction(TFbDatabase& db, std::vector<std::string> params) : Params(std::move(params)), db_(&db) {
+TFbTransaction::TFbTransaction(TFbDatabase& db, std::vector<std::string> params)
+    : Params(std::move(params)), db_(&db) {
     db_->transactions_.push_back(this);
 }
 
@@ -178,16 +195,27 @@ void TFbTransaction::StartTransaction() {
     if (!db_->attachment_) throw EFbError("データベースに接続していません。", isc_bad_db_handle, -901);
     TXpb tpb(IXpbBuilder::TPB);
     for (const std::string& word : Params) {
-        if (word == "read_committed") tpb.Tag(isc_tpb_read_committed);
-        else if (word == "rec_version") tpb.Tag(isc_tpb_rec_version);
-        else if (word == "no_rec_version") tpb.Tag(isc_tpb_no_rec_version);
-        else if (word == "nowait") tpb.Tag(isc_tpb_nowait);
-        else if (word == "wait") tpb.Tag(isc_tpb_wait);
-        else if (word == "concurrency") tpb.Tag(isc_tpb_concurrency);
-        else if (word == "consistency") tpb.Tag(isc_tpb_consistency);
-        else if (word == "write") tpb.Tag(isc_tpb_write);
-        else if (word == "read") tpb.Tag(isc_tpb_read);
-        else throw EFbError("トランザクションのパラメータが正しくありません: " + word, isc_bad_tpb_content, -902);
+        if (word == "read_committed")
+            tpb.Tag(isc_tpb_read_committed);
+        else if (word == "rec_version")
+            tpb.Tag(isc_tpb_rec_version);
+        else if (word == "no_rec_version")
+            tpb.Tag(isc_tpb_no_rec_version);
+        else if (word == "nowait")
+            tpb.Tag(isc_tpb_nowait);
+        else if (word == "wait")
+            tpb.Tag(isc_tpb_wait);
+        else if (word == "concurrency")
+            tpb.Tag(isc_tpb_concurrency);
+        else if (word == "consistency")
+            tpb.Tag(isc_tpb_consistency);
+        else if (word == "write")
+            tpb.Tag(isc_tpb_write);
+        else if (word == "read")
+            tpb.Tag(isc_tpb_read);
+        else
+            throw EFbError("トランザクションのパラメータが正しくありません: " + word, isc_bad_tpb_content,
+                           -902);
     }
     fbapi::TStatus status;
     ITransaction* tr = db_->attachment_->startTransaction(&status, tpb.Length(), tpb.Buffer());

@@ -61,7 +61,8 @@ private:
 
 class TFbTransaction {
 public:
-    explicit TFbTransaction(TFbDatabase& db, std::vector<std::string> params = {"read_committed", "rec_version", "nowait"});
+    explicit TFbTransaction(TFbDatabase& db,
+                            std::vector<std::string> params = {"read_committed", "rec_version", "nowait"});
     ~TFbTransaction();
     TFbTransaction(const TFbTransaction&) = delete;
     TFbTransaction& operator=(const TFbTransaction&) = delete;

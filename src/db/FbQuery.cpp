@@ -15,12 +15,17 @@ using namespace Firebird;
 namespace shosei {
 namespace {
 
-bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+bool IsNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsNameChar(char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
 
 int64_t Pow10(int n) {
     int64_t p = 1;
-    while (n-- > 0) p *= 10;
+    while (n-- > 0)
+        p *= 10;
     return p;
 }
 
@@ -36,8 +41,10 @@ int64_t Rescale(int64_t value, int fromScale, int toScale) {
     const int64_t divisor = Pow10(toScale - fromScale);
     int64_t whole = value / divisor;
     int64_t rest = value % divisor;
-    if (rest * 2 >= divisor) ++whole;
-    else if (rest * 2 <= -divisor) --whole;
+    if (rest * 2 >= divisor)
+        ++whole;
+    else if (rest * 2 <= -divisor)
+        --whole;
     return whole;
 }
 
@@ -51,21 +58,21 @@ std::string ScaledText(int64_t value, int scale) {
     return (negative ? "-" : "") + std::to_string(magnitude / divisor) + "." + fraction;
 }
 
-void Check(fbapi::TStatus& status) { status.Check(); }
+void Check(fbapi::TStatus& status) {
+    status.Check();
+}
 
 // The longest text a VARCHAR parameter can carry: its length travels in two bytes, and the engine
 // takes at most this many bytes in one.
 constexpr size_t kMaxTextParamBytes = 32765;
 
-template <typename T>
-T Load(const unsigned char* p) {
+template <typename T> T Load(const unsigned char* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <typename T>
-void Store(unsigned char* p, T v) {
+template <typename T> void Store(unsigned char* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
@@ -105,7 +112,8 @@ std::string RewriteNamedParams(const std::string& sql, std::vector<std::string>&
             i = j;
         } else if (c == ':' && i + 1 < n && IsNameStart(sql[i + 1])) {
             size_t j = i + 1;
-            while (j < n && IsNameChar(sql[j])) ++j;
+            while (j < n && IsNameChar(sql[j]))
+                ++j;
             names.push_back(AsciiUpper(sql.substr(i + 1, j - i - 1)));
             out += '?';
             i = j;
@@ -128,7 +136,9 @@ TFbValue OfKind(TFbValue::Kind kind) {
 }
 } // namespace
 
-void TFbParam::SetString(const std::string& utf8) { SetBytes(ToCp932(utf8)); }
+void TFbParam::SetString(const std::string& utf8) {
+    SetBytes(ToCp932(utf8));
+}
 void TFbParam::SetBytes(const std::string& cp932) {
     value_ = OfKind(TFbValue::Kind::Text);
     value_.bytes = cp932;
@@ -154,7 +164,9 @@ void TFbParam::SetBoolean(bool v) {
     value_ = OfKind(TFbValue::Kind::Boolean);
     value_.boolean = v;
 }
-void TFbParam::SetNull() { value_ = {}; }
+void TFbParam::SetNull() {
+    value_ = {};
+}
 
 // --- statement ------------------------------------------------------------------------------------
 
@@ -225,8 +237,8 @@ void TFbQuery::Prepare() {
     IAttachment* att = transaction_->Database().Attachment();
     fbapi::TStatus status;
     const std::string bytes = ToCp932(preparedSql_);
-    statement_ = att->prepare(&status, transaction_->Handle(), static_cast<unsigned>(bytes.size()), bytes.c_str(),
-                              static_cast<unsigned>(transaction_->Database().SQLDialect),
+    statement_ = att->prepare(&status, transaction_->Handle(), static_cast<unsigned>(bytes.size()),
+                              bytes.c_str(), static_cast<unsigned>(transaction_->Database().SQLDialect),
                               IStatement::PREPARE_PREFETCH_METADATA);
     Check(status);
     statementType_ = statement_->getType(&status);
@@ -236,7 +248,8 @@ void TFbQuery::Prepare() {
     outMeta_ = statement_->getOutputMetadata(&status);
     Check(status);
     positions_ = names;
-    for (auto& name : names) params_[name]; // every name exists, unset (NULL) until bound
+    for (auto& name : names)
+        params_[name]; // every name exists, unset (NULL) until bound
     const unsigned count = outMeta_->getCount(&status);
     Check(status);
     fieldNames_.clear();
@@ -252,13 +265,15 @@ void TFbQuery::Prepare() {
 TFbParam& TFbQuery::ParamByName(const std::string& name) {
     Prepare();
     auto it = params_.find(AsciiUpper(name));
-    if (it == params_.end()) throw EFbError("パラメータ " + name + " はSQLにありません。", isc_dsql_error, -206);
+    if (it == params_.end())
+        throw EFbError("パラメータ " + name + " はSQLにありません。", isc_dsql_error, -206);
     return it->second;
 }
 
 std::vector<std::string> TFbQuery::ParamNames() const {
     std::vector<std::string> names;
-    for (auto& [name, param] : params_) names.push_back(name);
+    for (auto& [name, param] : params_)
+        names.push_back(name);
     return names;
 }
 
@@ -266,8 +281,7 @@ void TFbQuery::BuildInput() {
     fbapi::TStatus status;
     const unsigned count = inMeta_->getCount(&status);
     Check(status);
-    if (count != positions_.size())
-        throw EFbError("SQLのパラメータ数が一致しません。", isc_dsql_error, -804);
+    if (count != positions_.size()) throw EFbError("SQLのパラメータ数が一致しません。", isc_dsql_error, -804);
     IMetadataBuilder* builder = inMeta_->getBuilder(&status);
     Check(status);
     struct Release {
@@ -330,16 +344,19 @@ void TFbQuery::BuildInput() {
     for (unsigned i = 0; i < count; ++i) {
         const TFbValue& v = params_[positions_[i]].Value();
         unsigned char* data = inBuffer_.data() + inMessageMeta_->getOffset(&status, i);
-        auto* nullFlag = reinterpret_cast<short*>(inBuffer_.data() + inMessageMeta_->getNullOffset(&status, i));
+        auto* nullFlag =
+            reinterpret_cast<short*>(inBuffer_.data() + inMessageMeta_->getNullOffset(&status, i));
         const unsigned type = inMessageMeta_->getType(&status, i) & ~1u;
         Check(status);
         *nullFlag = v.kind == TFbValue::Kind::Null ? -1 : 0;
         switch (v.kind) {
-        case TFbValue::Kind::Null: break;
+        case TFbValue::Kind::Null:
+            break;
         case TFbValue::Kind::Text:
             if (type == SQL_BLOB) {
                 ISC_QUAD id{};
-                IBlob* blob = transaction_->Database().Attachment()->createBlob(&status, transaction_->Handle(), &id, 0, nullptr);
+                IBlob* blob = transaction_->Database().Attachment()->createBlob(
+                    &status, transaction_->Handle(), &id, 0, nullptr);
                 Check(status);
                 for (size_t pos = 0; pos < v.bytes.size(); pos += 32000) {
                     const size_t len = std::min<size_t>(32000, v.bytes.size() - pos);
@@ -358,15 +375,23 @@ void TFbQuery::BuildInput() {
                 std::memcpy(data + 2, v.bytes.data(), v.bytes.size());
             }
             break;
-        case TFbValue::Kind::Integer: Store<int64_t>(data, v.integer); break;
-        case TFbValue::Kind::Money: Store<int64_t>(data, v.money.Raw()); break;
+        case TFbValue::Kind::Integer:
+            Store<int64_t>(data, v.integer);
+            break;
+        case TFbValue::Kind::Money:
+            Store<int64_t>(data, v.money.Raw());
+            break;
         case TFbValue::Kind::Date:
             Store<ISC_DATE>(data, fbapi::Util()->encodeDate(static_cast<unsigned>(v.date.year),
-                                                             static_cast<unsigned>(v.date.month),
-                                                             static_cast<unsigned>(v.date.day)));
+                                                            static_cast<unsigned>(v.date.month),
+                                                            static_cast<unsigned>(v.date.day)));
             break;
-        case TFbValue::Kind::Double: Store<double>(data, v.real); break;
-        case TFbValue::Kind::Boolean: *data = v.boolean ? 1 : 0; break;
+        case TFbValue::Kind::Double:
+            Store<double>(data, v.real);
+            break;
+        case TFbValue::Kind::Boolean:
+            *data = v.boolean ? 1 : 0;
+            break;
         }
     }
 }
@@ -376,10 +401,12 @@ void TFbQuery::Execute(bool wantCursor) {
     Prepare();
     BuildInput();
     fbapi::TStatus status;
-    const bool hasCursor = statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd;
+    const bool hasCursor =
+        statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd;
     rowsAffected_ = 0;
     if (hasCursor) {
-        cursor_ = statement_->openCursor(&status, transaction_->Handle(), inMessageMeta_, inBuffer_.data(), outMeta_, 0);
+        cursor_ = statement_->openCursor(&status, transaction_->Handle(), inMessageMeta_, inBuffer_.data(),
+                                         outMeta_, 0);
         Check(status);
         active_ = true;
         if (wantCursor) {
@@ -399,8 +426,12 @@ void TFbQuery::Execute(bool wantCursor) {
     eof_ = fieldNames_.empty();
 }
 
-void TFbQuery::Open() { Execute(true); }
-void TFbQuery::ExecSQL() { Execute(false); }
+void TFbQuery::Open() {
+    Execute(true);
+}
+void TFbQuery::ExecSQL() {
+    Execute(false);
+}
 
 void TFbQuery::Fetch() {
     if (!cursor_) {
@@ -428,7 +459,9 @@ void TFbQuery::Close() {
     eof_ = true;
 }
 
-unsigned TFbQuery::FieldCount() const { return static_cast<unsigned>(fieldNames_.size()); }
+unsigned TFbQuery::FieldCount() const {
+    return static_cast<unsigned>(fieldNames_.size());
+}
 
 TFbField TFbQuery::Field(unsigned index) const {
     if (index >= fieldNames_.size()) throw EFbError("列番号が範囲外です。", isc_dsql_field_err, -206);
@@ -449,7 +482,8 @@ TFbField TFbQuery::FieldByName(const std::string& name) const {
     throw EFbError("列 " + name + " が見つかりません。", isc_dsql_field_err, -206);
 }
 
-const unsigned char* TFbQuery::FieldData(unsigned index, unsigned& type, int& scale, unsigned& length, bool& isNull) const {
+const unsigned char* TFbQuery::FieldData(unsigned index, unsigned& type, int& scale, unsigned& length,
+                                         bool& isNull) const {
     fbapi::TStatus status;
     type = outMeta_->getType(&status, index) & ~1u;
     scale = outMeta_->getScale(&status, index);
@@ -464,7 +498,8 @@ const unsigned char* TFbQuery::FieldData(unsigned index, unsigned& type, int& sc
 std::string TFbQuery::ReadBlob(const unsigned char* blobId) const {
     ISC_QUAD id = Load<ISC_QUAD>(blobId);
     fbapi::TStatus status;
-    IBlob* blob = transaction_->Database().Attachment()->openBlob(&status, transaction_->Handle(), &id, 0, nullptr);
+    IBlob* blob =
+        transaction_->Database().Attachment()->openBlob(&status, transaction_->Handle(), &id, 0, nullptr);
     status.Check();
     std::string bytes;
     char buffer[16384];
@@ -494,9 +529,12 @@ std::string TFbField::FixedText(const unsigned char* p, unsigned length, unsigne
     const unsigned charset = query_->outMeta_->getCharSet(&status, index) & 0xFF;
     status.Check();
     unsigned bytesPerChar = 1;
-    if (charset == 5 || charset == 6 || charset == 8 || charset == 44 || charset == 56 || charset == 57) bytesPerChar = 2;
-    else if (charset == 3) bytesPerChar = 3;
-    else if (charset == 4) bytesPerChar = 4;
+    if (charset == 5 || charset == 6 || charset == 8 || charset == 44 || charset == 56 || charset == 57)
+        bytesPerChar = 2;
+    else if (charset == 3)
+        bytesPerChar = 3;
+    else if (charset == 4)
+        bytesPerChar = 4;
     std::string text(reinterpret_cast<const char*>(p), length);
     if (bytesPerChar == 1) return text;
     const size_t declaredChars = length / bytesPerChar;
@@ -516,7 +554,9 @@ std::string TFbField::FixedText(const unsigned char* p, unsigned length, unsigne
     return text;
 }
 
-const std::string& TFbField::Name() const { return query_->fieldNames_[index_]; }
+const std::string& TFbField::Name() const {
+    return query_->fieldNames_[index_];
+}
 
 bool TFbField::IsNull() const {
     unsigned type, length;
@@ -533,10 +573,14 @@ std::string TFbField::AsBytes() const {
     const unsigned char* p = query_->FieldData(index_, type, scale, length, isNull);
     if (isNull) return {};
     switch (type) {
-    case SQL_TEXT: return FixedText(p, length, index_);
-    case SQL_VARYING: return std::string(reinterpret_cast<const char*>(p + 2), Load<uint16_t>(p));
-    case SQL_BLOB: return query_->ReadBlob(p);
-    default: return AsString();
+    case SQL_TEXT:
+        return FixedText(p, length, index_);
+    case SQL_VARYING:
+        return std::string(reinterpret_cast<const char*>(p + 2), Load<uint16_t>(p));
+    case SQL_BLOB:
+        return query_->ReadBlob(p);
+    default:
+        return AsString();
     }
 }
 
@@ -549,10 +593,14 @@ std::string TFbField::AsString() const {
     switch (type) {
     case SQL_TEXT:
     case SQL_VARYING:
-    case SQL_BLOB: return FromCp932(AsBytes());
-    case SQL_SHORT: return ScaledText(Load<int16_t>(p), scale);
-    case SQL_LONG: return ScaledText(Load<int32_t>(p), scale);
-    case SQL_INT64: return ScaledText(Load<int64_t>(p), scale);
+    case SQL_BLOB:
+        return FromCp932(AsBytes());
+    case SQL_SHORT:
+        return ScaledText(Load<int16_t>(p), scale);
+    case SQL_LONG:
+        return ScaledText(Load<int32_t>(p), scale);
+    case SQL_INT64:
+        return ScaledText(Load<int64_t>(p), scale);
     case SQL_TYPE_DATE:
     case SQL_TIMESTAMP: {
         TDate d = AsDate();
@@ -560,7 +608,8 @@ std::string TFbField::AsString() const {
         std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
         return text;
     }
-    case SQL_BOOLEAN: return *p ? "True" : "False";
+    case SQL_BOOLEAN:
+        return *p ? "True" : "False";
     default: {
         char text[64];
         std::snprintf(text, sizeof text, "%.15g", AsDouble());
@@ -576,12 +625,18 @@ int64_t TFbField::AsInt64() const {
     const unsigned char* p = query_->FieldData(index_, type, scale, length, isNull);
     if (isNull) return 0;
     switch (type) {
-    case SQL_SHORT: return Rescale(Load<int16_t>(p), scale, 0);
-    case SQL_LONG: return Rescale(Load<int32_t>(p), scale, 0);
-    case SQL_INT64: return Rescale(Load<int64_t>(p), scale, 0);
-    case SQL_DOUBLE: return std::llround(Load<double>(p));
-    case SQL_FLOAT: return std::llround(Load<float>(p));
-    case SQL_BOOLEAN: return *p ? 1 : 0;
+    case SQL_SHORT:
+        return Rescale(Load<int16_t>(p), scale, 0);
+    case SQL_LONG:
+        return Rescale(Load<int32_t>(p), scale, 0);
+    case SQL_INT64:
+        return Rescale(Load<int64_t>(p), scale, 0);
+    case SQL_DOUBLE:
+        return std::llround(Load<double>(p));
+    case SQL_FLOAT:
+        return std::llround(Load<float>(p));
+    case SQL_BOOLEAN:
+        return *p ? 1 : 0;
     case SQL_TEXT:
     case SQL_VARYING: {
         std::string text = AsString();
@@ -593,11 +648,14 @@ int64_t TFbField::AsInt64() const {
             return 0;
         }
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-int TFbField::AsInteger() const { return static_cast<int>(AsInt64()); }
+int TFbField::AsInteger() const {
+    return static_cast<int>(AsInt64());
+}
 
 Currency TFbField::AsCurrency() const {
     unsigned type, length;
@@ -606,12 +664,17 @@ Currency TFbField::AsCurrency() const {
     const unsigned char* p = query_->FieldData(index_, type, scale, length, isNull);
     if (isNull) return {};
     switch (type) {
-    case SQL_SHORT: return Currency::FromRaw(Rescale(Load<int16_t>(p), scale, -4));
-    case SQL_LONG: return Currency::FromRaw(Rescale(Load<int32_t>(p), scale, -4));
-    case SQL_INT64: return Currency::FromRaw(Rescale(Load<int64_t>(p), scale, -4));
+    case SQL_SHORT:
+        return Currency::FromRaw(Rescale(Load<int16_t>(p), scale, -4));
+    case SQL_LONG:
+        return Currency::FromRaw(Rescale(Load<int32_t>(p), scale, -4));
+    case SQL_INT64:
+        return Currency::FromRaw(Rescale(Load<int64_t>(p), scale, -4));
     case SQL_TEXT:
-    case SQL_VARYING: return Currency::Parse(AsString());
-    default: return Currency::FromRaw(std::llround(AsDouble() * Currency::kScale));
+    case SQL_VARYING:
+        return Currency::Parse(AsString());
+    default:
+        return Currency::FromRaw(std::llround(AsDouble() * Currency::kScale));
     }
 }
 
@@ -622,12 +685,18 @@ double TFbField::AsDouble() const {
     const unsigned char* p = query_->FieldData(index_, type, scale, length, isNull);
     if (isNull) return 0;
     switch (type) {
-    case SQL_SHORT: return Load<int16_t>(p) * std::pow(10.0, scale);
-    case SQL_LONG: return Load<int32_t>(p) * std::pow(10.0, scale);
-    case SQL_INT64: return static_cast<double>(Load<int64_t>(p)) * std::pow(10.0, scale);
-    case SQL_DOUBLE: return Load<double>(p);
-    case SQL_FLOAT: return Load<float>(p);
-    default: return 0;
+    case SQL_SHORT:
+        return Load<int16_t>(p) * std::pow(10.0, scale);
+    case SQL_LONG:
+        return Load<int32_t>(p) * std::pow(10.0, scale);
+    case SQL_INT64:
+        return static_cast<double>(Load<int64_t>(p)) * std::pow(10.0, scale);
+    case SQL_DOUBLE:
+        return Load<double>(p);
+    case SQL_FLOAT:
+        return Load<float>(p);
+    default:
+        return 0;
     }
 }
 
@@ -638,9 +707,12 @@ TDate TFbField::AsDate() const {
     const unsigned char* p = query_->FieldData(index_, type, scale, length, isNull);
     if (isNull) return {};
     ISC_DATE date;
-    if (type == SQL_TYPE_DATE) date = Load<ISC_DATE>(p);
-    else if (type == SQL_TIMESTAMP) date = Load<ISC_TIMESTAMP>(p).timestamp_date;
-    else return {};
+    if (type == SQL_TYPE_DATE)
+        date = Load<ISC_DATE>(p);
+    else if (type == SQL_TIMESTAMP)
+        date = Load<ISC_TIMESTAMP>(p).timestamp_date;
+    else
+        return {};
     unsigned y, m, d;
     fbapi::Util()->decodeDate(date, &y, &m, &d);
     return TDate{static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};

@@ -35,11 +35,11 @@ struct TFbValue {
 
 class TFbParam {
 public:
-    void SetString(const std::string& utf8);       // throws ECp932Error for text CP932 can't hold
+    void SetString(const std::string& utf8); // throws ECp932Error for text CP932 can't hold
     void SetBytes(const std::string& cp932);
     void SetInteger(int64_t value);
     void SetCurrency(Currency value);
-    void SetDate(const TDate& value);               // the null date binds NULL
+    void SetDate(const TDate& value); // the null date binds NULL
     void SetDouble(double value);
     void SetBoolean(bool value);
     void SetNull();
@@ -53,13 +53,13 @@ private:
 class TFbField {
 public:
     bool IsNull() const;
-    std::string AsString() const;      // UTF-8; numbers as decimal text; dates as yyyy/mm/dd; NULL -> ""
-    std::string AsBytes() const;       // text as stored (CP932)
-    int64_t AsInt64() const;           // numbers rounded half away from zero; text read as decimal (0 if not)
+    std::string AsString() const; // UTF-8; numbers as decimal text; dates as yyyy/mm/dd; NULL -> ""
+    std::string AsBytes() const;  // text as stored (CP932)
+    int64_t AsInt64() const;      // numbers rounded half away from zero; text read as decimal (0 if not)
     int AsInteger() const;
-    Currency AsCurrency() const;       // exact for NUMERIC(18,4); NULL -> 0
+    Currency AsCurrency() const; // exact for NUMERIC(18,4); NULL -> 0
     double AsDouble() const;
-    TDate AsDate() const;              // NULL -> null date
+    TDate AsDate() const; // NULL -> null date
     bool AsBoolean() const;
     const std::string& Name() const;
 
@@ -115,14 +115,15 @@ private:
     void Execute(bool wantCursor);
     void BuildInput();
     void Fetch();
-    const unsigned char* FieldData(unsigned index, unsigned& type, int& scale, unsigned& length, bool& isNull) const;
+    const unsigned char* FieldData(unsigned index, unsigned& type, int& scale, unsigned& length,
+                                   bool& isNull) const;
     std::string ReadBlob(const unsigned char* blobId) const;
 
     TFbTransaction* transaction_;
     std::string sql_;
     std::string preparedSql_;
-    std::vector<std::string> positions_;          // parameter name of each '?', in order
-    std::map<std::string, TFbParam> params_;      // by upper-case name
+    std::vector<std::string> positions_;     // parameter name of each '?', in order
+    std::map<std::string, TFbParam> params_; // by upper-case name
     Firebird::IStatement* statement_ = nullptr;
     Firebird::IResultSet* cursor_ = nullptr;
     Firebird::IMessageMetadata* inMeta_ = nullptr;

@@ -9,7 +9,9 @@
 namespace shosei {
 namespace {
 
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Read16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 void AddString(std::string& spb, char tag, const std::string& value, bool wideLength) {
     spb += tag;
@@ -24,7 +26,8 @@ void AddString(std::string& spb, char tag, const std::string& value, bool wideLe
 
 void AddInt(std::string& spb, char tag, uint32_t value) {
     spb += tag;
-    for (int i = 0; i < 4; ++i) spb += static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        spb += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 EFbError ErrorOf(const ISC_STATUS* status) {
@@ -41,7 +44,9 @@ EFbError ErrorOf(const ISC_STATUS* status) {
 
 } // namespace
 
-TFbServices::~TFbServices() { Detach(); }
+TFbServices::~TFbServices() {
+    Detach();
+}
 
 void TFbServices::Attach() {
     if (service_) return;
@@ -54,7 +59,8 @@ void TFbServices::Attach() {
     const std::string name = ServerName.empty() ? "service_mgr" : ServerName + ":service_mgr";
     ISC_STATUS_ARRAY status{};
     isc_svc_handle handle = 0;
-    if (isc_service_attach(status, 0, name.c_str(), &handle, static_cast<unsigned short>(spb.size()), spb.data()))
+    if (isc_service_attach(status, 0, name.c_str(), &handle, static_cast<unsigned short>(spb.size()),
+                           spb.data()))
         throw ErrorOf(status);
     service_ = handle;
 }

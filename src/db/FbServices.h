@@ -19,8 +19,8 @@ public:
     std::string ServerName;
     std::string UserName, Password; // the password is never shown or logged
 
-    void Attach();  // throws EFbError
-    void Detach();  // never throws
+    void Attach(); // throws EFbError
+    void Detach(); // never throws
     bool Attached() const { return service_ != 0; }
 
     // Paths of the databases the server has attached, as it reports them.

@@ -63,7 +63,8 @@ void RunSqlScript(TFbDatabase& db, const std::string& script) {
             tr.Commit(); // each definition is committed before a later statement uses it
         } catch (const EFbError& e) {
             tr.RollbackQuietly();
-            throw EFbError(std::string(e.what()) + "\n-- statement:\n" + statement.substr(0, 400), e.ErrorCode(), e.SqlCode());
+            throw EFbError(std::string(e.what()) + "\n-- statement:\n" + statement.substr(0, 400),
+                           e.ErrorCode(), e.SqlCode());
         }
     }
 }

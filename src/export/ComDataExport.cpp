@@ -17,9 +17,9 @@ namespace shosei {
 namespace {
 
 constexpr std::pair<const char*, const char*> kKindSections[] = {
-    {"HJ", "HOJINZEI"},       {"HJ_G", "HOJINZEI_G"},     {"SY", "SYOUHIZEI"},
-    {"UG", "UTIWAKESYO"},     {"UG_G", "GAIKYOUSYO"},     {"ST", "SYOTOKUZEI"},
-    {"ST_G", "SYOTOKUZEI_G"}, {"RC", "RENKETUNOUZEI"},    {"RC_G", "RENKETUNOUZEI_G"},
+    {"HJ", "HOJINZEI"},       {"HJ_G", "HOJINZEI_G"},  {"SY", "SYOUHIZEI"},
+    {"UG", "UTIWAKESYO"},     {"UG_G", "GAIKYOUSYO"},  {"ST", "SYOTOKUZEI"},
+    {"ST_G", "SYOTOKUZEI_G"}, {"RC", "RENKETUNOUZEI"}, {"RC_G", "RENKETUNOUZEI_G"},
 };
 
 // The ini folder of the installation: the one start-up fixed, or else the one below the all-users
@@ -61,8 +61,8 @@ TComDataExport::~TComDataExport() {
     try {
         SaveIniSettings();
     } catch (const std::exception& e) {
-        MessageDlg(std::string("連動設定(Shosei.ini)を保存できませんでした。\r") + e.what(), TMsgDlgType::Warning,
-                   {TMsgDlgBtn::OK});
+        MessageDlg(std::string("連動設定(Shosei.ini)を保存できませんでした。\r") + e.what(),
+                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     }
 }
 
@@ -72,7 +72,9 @@ std::string TComDataExport::SectionOfKind(const std::string& kindCode) {
     return {};
 }
 
-std::string TComDataExport::ShoseiIniFileName() const { return JoinPath(iniFolder, "Shosei.ini"); }
+std::string TComDataExport::ShoseiIniFileName() const {
+    return JoinPath(iniFolder, "Shosei.ini");
+}
 
 void TComDataExport::LoadIniSettings() {
     const std::string section = SectionOfKind(KindCode);
@@ -97,12 +99,12 @@ void TComDataExport::SaveIniSettings() {
 
 std::string InstalledProductRefusal(const TComDataExport& exp, const std::string& appTitle) {
     if (exp.ProgramName.empty() && exp.ProgramVer.empty())
-        return "「" + appTitle + "」がインストールされていないか、登録されていません。\r" + "登録情報のファイル:" +
-               RegistryFile() + "\r" + "\r" + "アプリケーションを強制終了します。";
+        return "「" + appTitle + "」がインストールされていないか、登録されていません。\r" +
+               "登録情報のファイル:" + RegistryFile() + "\r" + "\r" + "アプリケーションを強制終了します。";
     if (VersionAccepted(exp.ProgramVer, exp.requiredVersion)) return {};
-    return "このアプリケーションはインストールされている「" + appTitle + "」のバージョンに対応していません。" +
-           "\r" + "バージョン:" + exp.requiredVersion + "以降をインストールしてください。" + "\r" + "\r" +
-           "アプリケーションを強制終了します。";
+    return "このアプリケーションはインストールされている「" + appTitle +
+           "」のバージョンに対応していません。" + "\r" + "バージョン:" + exp.requiredVersion +
+           "以降をインストールしてください。" + "\r" + "\r" + "アプリケーションを強制終了します。";
 }
 
 void TComDataExport::SetSystemNode(TXmlSaveDoc& doc) const {
@@ -181,6 +183,8 @@ std::string RemoveSpaces(const std::string& text) {
     return out;
 }
 
-bool IsTrueText(const std::string& text) { return AsciiLower(text) == "true"; }
+bool IsTrueText(const std::string& text) {
+    return AsciiLower(text) == "true";
+}
 
 } // namespace shosei

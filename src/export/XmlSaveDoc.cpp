@@ -8,11 +8,11 @@ namespace shosei {
 namespace {
 
 bool IsNameStart(char32_t c) {
-    return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
-           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
-           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
-           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
-           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
 bool IsNameChar(char32_t c) {
@@ -25,7 +25,9 @@ bool IsXmlChar(char32_t c) {
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-std::string CharRef(char32_t c) { return "&#" + std::to_string(static_cast<uint32_t>(c)) + ";"; }
+std::string CharRef(char32_t c) {
+    return "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+}
 
 // Escapes the five special characters once and encodes the rest in CP932. Line breaks stay as they
 // are: the importer reads a value's CR LF as the bytes themselves.
@@ -42,12 +44,23 @@ std::string EscapedCp932(const std::string& utf8) {
     for (char32_t c : cps) {
         const char* entity = nullptr;
         switch (c) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"': entity = "&quot;"; break;
-        case '\'': entity = "&apos;"; break;
-        default: break;
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        case '\'':
+            entity = "&apos;";
+            break;
+        default:
+            break;
         }
         if (entity) {
             flush();
@@ -95,7 +108,8 @@ void Serialize(const TXmlElement& e, std::string& out) {
     }
     out += '>';
     out += EscapedCp932(e.Text());
-    for (auto& child : e.Children()) Serialize(*child, out);
+    for (auto& child : e.Children())
+        Serialize(*child, out);
     out += "</";
     out += name;
     out += '>';

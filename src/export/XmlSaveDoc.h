@@ -55,7 +55,8 @@ public:
     // Appends an element holding text; it gets no children, so no handle is returned.
     void AddTextNode(TXmlNode parent, const std::string& name, const std::string& text,
                      const std::string& attrName = {}, const std::string& attrValue = {});
-    void AddTextNode(TXmlNode parent, const std::string& name, const std::string& text, const TXmlNodeAttrs& attrs);
+    void AddTextNode(TXmlNode parent, const std::string& name, const std::string& text,
+                     const TXmlNodeAttrs& attrs);
 
     TXmlNode Root() const { return root_.get(); }
 

@@ -22,7 +22,7 @@ void InitFolderSettings(const std::string& programFolder) {
     const std::string commonAppData = CommonAppDataFolder();
     if (commonAppData.empty())
         throw EStartupFailure("アプリケーションの初期化に失敗しました。\r" + s.displayName +
-                                 "を終了します。\rデータフォルダの取得に失敗しました。");
+                              "を終了します。\rデータフォルダの取得に失敗しました。");
     s.appDataFolder = JoinPath(commonAppData, info.homeDir);
     s.iniFolder = JoinPath(s.appDataFolder, "ini");
     s.logFolder = JoinPath(s.appDataFolder, "log");

@@ -80,7 +80,9 @@ int ReadAppInfo(const std::string& fileName, TAppInfoRec& rec) {
         rec.oem = ini.ReadString("Application", "OEM");
         if (rec.oem.empty()) return -1;
         auto text = [&](const char* section, const char* key) { return ini.ReadString(section, key); };
-        auto number = [&](const char* section, const char* key, int def) { return ini.ReadInteger(section, key, def); };
+        auto number = [&](const char* section, const char* key, int def) {
+            return ini.ReadInteger(section, key, def);
+        };
 
         rec.since = text("Application", "Since");
         rec.regKey = text("Application", "RegKey");
@@ -116,7 +118,8 @@ int ReadAppInfo(const std::string& fileName, TAppInfoRec& rec) {
         rec.dataIniFile = text("Zaimu", "DataIniFile");
         rec.dataListCnt = number("Zaimu", "DataListCnt", 120);
         rec.initFileNames.clear();
-        for (int n : {11, 21, 22, 23, 31}) rec.initFileNames.push_back(ExpandNumberPlaceholder(rec.dataInitFile, n));
+        for (int n : {11, 21, 22, 23, 31})
+            rec.initFileNames.push_back(ExpandNumberPlaceholder(rec.dataInitFile, n));
 
         rec.reruvuAppTitle = text("REruvu", "AppTitle");
         rec.reruvuDataDir = text("REruvu", "DataDir");
@@ -157,8 +160,12 @@ namespace {
 bool oemEdition = false;
 }
 
-bool IsOemEdition() { return oemEdition; }
-void SetOemEdition(bool oem) { oemEdition = oem; }
+bool IsOemEdition() {
+    return oemEdition;
+}
+void SetOemEdition(bool oem) {
+    oemEdition = oem;
+}
 
 TInstalledProduct ReadInstalledProduct() try {
     const TAppInfoRec& info = ProductInfo();

@@ -96,17 +96,24 @@ bool SendToCaller(int64_t handle, const std::string& text) {
     if (!FillAddress(CallerSocketPath(handle), addr)) return false;
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    ssize_t sent = ::sendto(fd, text.data(), text.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr),
-                            sizeof addr);
+    ssize_t sent =
+        ::sendto(fd, text.data(), text.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::close(fd);
     return sent == static_cast<ssize_t>(text.size());
 }
 
-void DisableCallerWindow(int64_t handle) { SendToCaller(handle, "disable"); }
-void EnableCallerWindow(int64_t handle) { SendToCaller(handle, "enable"); }
-void BringCallerToFront(int64_t handle) { SendToCaller(handle, "foreground"); }
+void DisableCallerWindow(int64_t handle) {
+    SendToCaller(handle, "disable");
+}
+void EnableCallerWindow(int64_t handle) {
+    SendToCaller(handle, "enable");
+}
+void BringCallerToFront(int64_t handle) {
+    SendToCaller(handle, "foreground");
+}
 void PostCallerMessage(int64_t handle, uint32_t msg, int32_t wparam, int32_t lparam) {
-    SendToCaller(handle, "post " + std::to_string(msg) + " " + std::to_string(wparam) + " " + std::to_string(lparam));
+    SendToCaller(handle,
+                 "post " + std::to_string(msg) + " " + std::to_string(wparam) + " " + std::to_string(lparam));
 }
 
 TCallerReply::~TCallerReply() {

@@ -11,7 +11,9 @@
 namespace shosei {
 namespace {
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // ASCII-only case folding that steps over double-byte characters, whose second byte may look like a
 // Latin letter.
@@ -29,8 +31,10 @@ std::string FoldCase(std::string_view cp932) {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -43,7 +47,9 @@ std::optional<std::string> HeaderName(std::string_view line) {
     return std::string(Trim(line.substr(1, close - 1)));
 }
 
-std::string Encode(const std::string& utf8) { return ToCp932(utf8); }
+std::string Encode(const std::string& utf8) {
+    return ToCp932(utf8);
+}
 
 // The bytes of a name as the encoder writes it. CP932 has two codes for some characters (the NEC
 // selection of IBM's extension and IBM's own), and a name read from the file must still match when it
@@ -104,7 +110,8 @@ std::optional<size_t> TIniFile::FindSection(const std::string& sectionCp932) con
 
 size_t TIniFile::SectionEnd(size_t header) const {
     size_t i = header + 1;
-    while (i < lines_.size() && !HeaderName(lines_[i].text)) ++i;
+    while (i < lines_.size() && !HeaderName(lines_[i].text))
+        ++i;
     return i;
 }
 
@@ -117,7 +124,8 @@ std::vector<TIniFile::Entry> TIniFile::Entries(size_t header) const {
         size_t eq = text.find('=');
         if (eq == std::string_view::npos) continue;
         std::string_view value = Trim(text.substr(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         entries.push_back({i, std::string(Trim(text.substr(0, eq))), std::string(value)});
     }
@@ -142,7 +150,8 @@ std::string TIniFile::Decode(const std::string& bytes, size_t line) const {
     }
 }
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const {
     auto entry = FindEntry(section, key);
     return entry ? Decode(entry->value, entry->line) : def;
 }
@@ -171,7 +180,9 @@ std::vector<std::string> TIniFile::SectionNames() const {
     return names;
 }
 
-bool TIniFile::SectionExists(const std::string& section) const { return FindSection(Encode(section)).has_value(); }
+bool TIniFile::SectionExists(const std::string& section) const {
+    return FindSection(Encode(section)).has_value();
+}
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
     return FindEntry(section, key).has_value();
@@ -219,9 +230,11 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     }
     // Insert after the last non-blank line of the section, so blank separator lines stay below it.
     size_t insertAt = SectionEnd(*header);
-    while (insertAt > *header + 1 && Trim(lines_[insertAt - 1].text).empty()) --insertAt;
+    while (insertAt > *header + 1 && Trim(lines_[insertAt - 1].text).empty())
+        --insertAt;
     if (insertAt > 0 && lines_[insertAt - 1].ending.empty()) lines_[insertAt - 1].ending = "\r\n";
-    if (insertAt == lines_.size() && !lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = "\r\n";
+    if (insertAt == lines_.size() && !lines_.empty() && lines_.back().ending.empty())
+        lines_.back().ending = "\r\n";
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(newLine));
 }
 

@@ -19,7 +19,8 @@ public:
 
     // Texts are UTF-8; a missing section or key gives `def`. Throws ECp932Error, with a Japanese message
     // that names the file and the line, on bytes that are not CP932.
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& def = {}) const;
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& def = {}) const;
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
     bool SectionExists(const std::string& section) const;

@@ -35,23 +35,34 @@ std::unique_ptr<TMessageService>& Installed() {
 
 int ResultOf(TMsgDlgBtn button) {
     switch (button) {
-    case TMsgDlgBtn::Yes: return mrYes;
-    case TMsgDlgBtn::No: return mrNo;
-    case TMsgDlgBtn::OK: return mrOk;
-    case TMsgDlgBtn::Cancel: return mrCancel;
-    case TMsgDlgBtn::Abort: return mrAbort;
-    case TMsgDlgBtn::Retry: return mrRetry;
-    case TMsgDlgBtn::Ignore: return mrIgnore;
+    case TMsgDlgBtn::Yes:
+        return mrYes;
+    case TMsgDlgBtn::No:
+        return mrNo;
+    case TMsgDlgBtn::OK:
+        return mrOk;
+    case TMsgDlgBtn::Cancel:
+        return mrCancel;
+    case TMsgDlgBtn::Abort:
+        return mrAbort;
+    case TMsgDlgBtn::Retry:
+        return mrRetry;
+    case TMsgDlgBtn::Ignore:
+        return mrIgnore;
     }
     return mrNone;
 }
 
 const char* TypeName(TMsgDlgType type) {
     switch (type) {
-    case TMsgDlgType::Warning: return "warning";
-    case TMsgDlgType::Error: return "error";
-    case TMsgDlgType::Information: return "information";
-    case TMsgDlgType::Confirmation: return "confirmation";
+    case TMsgDlgType::Warning:
+        return "warning";
+    case TMsgDlgType::Error:
+        return "error";
+    case TMsgDlgType::Information:
+        return "information";
+    case TMsgDlgType::Confirmation:
+        return "confirmation";
     }
     return "information";
 }
@@ -60,9 +71,12 @@ std::string EscapeBoxText(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
-        if (ch == '\\') out += "\\\\";
-        else if (ch == '\r' || ch == '\n') out += "\\n";
-        else out += ch;
+        if (ch == '\\')
+            out += "\\\\";
+        else if (ch == '\r' || ch == '\n')
+            out += "\\n";
+        else
+            out += ch;
     }
     return out;
 }
@@ -87,8 +101,10 @@ TMessageService& MessageService() {
     auto& service = Installed();
     if (!service) {
         const char* file = std::getenv("SHOSEI_UNATTENDED");
-        if (file && *file) service = std::make_unique<TUnattendedMessageService>(file);
-        else service = std::make_unique<TConsoleMessageService>();
+        if (file && *file)
+            service = std::make_unique<TUnattendedMessageService>(file);
+        else
+            service = std::make_unique<TConsoleMessageService>();
     }
     return *service;
 }
@@ -111,7 +127,8 @@ int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn
     return MessageDlg(text, type, std::move(buttons), def);
 }
 
-int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton) {
+int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons,
+               TMsgDlgBtn defaultButton) {
     if (buttons.empty()) buttons.push_back(TMsgDlgBtn::OK);
     const TMessageBox box{type, text, std::move(buttons), defaultButton};
     if (const TBoxForwarder& forward = ThreadBoxForwarder()) return forward(box);

@@ -15,7 +15,16 @@ enum class TMsgDlgType { Warning, Error, Information, Confirmation };
 enum class TMsgDlgBtn { Yes, No, OK, Cancel, Abort, Retry, Ignore };
 
 // The answer of a box, numbered as the platform numbers dialog results.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+enum TModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7
+};
 
 struct TMessageBox {
     TMsgDlgType type = TMsgDlgType::Information;
@@ -72,6 +81,7 @@ void SetBoxForwarder(TBoxForwarder forwarder);
 
 // Shows a box. The default button is the given one, or OK, or Yes, or the first of the set.
 int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons);
-int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons, TMsgDlgBtn defaultButton);
+int MessageDlg(const std::string& text, TMsgDlgType type, std::vector<TMsgDlgBtn> buttons,
+               TMsgDlgBtn defaultButton);
 
 } // namespace shosei

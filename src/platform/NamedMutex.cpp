@@ -19,7 +19,9 @@ int OpenLockFile(const std::string& name) {
 
 } // namespace
 
-TNamedMutex::~TNamedMutex() { Release(); }
+TNamedMutex::~TNamedMutex() {
+    Release();
+}
 
 bool TNamedMutex::Exists(const std::string& name) {
     int fd = OpenLockFile(name);

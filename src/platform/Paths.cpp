@@ -6,7 +6,8 @@
 namespace shosei {
 
 std::string ExcludeTrailingDelimiter(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
     return std::string(path);
 }
 
@@ -14,7 +15,8 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     if (folder.empty()) return std::string(name);
     if (name.empty()) return std::string(folder);
     std::string out = ExcludeTrailingDelimiter(folder);
-    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    while (!name.empty() && name.front() == '/')
+        name.remove_prefix(1);
     if (out.back() != '/') out += '/';
     out += name;
     return out;

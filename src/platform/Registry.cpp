@@ -12,8 +12,10 @@ namespace shosei {
 namespace {
 
 std::string TrimSlashes(std::string path) {
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    while (!path.empty() && path.front() == '\\') path.erase(0, 1);
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    while (!path.empty() && path.front() == '\\')
+        path.erase(0, 1);
     return path;
 }
 

@@ -23,7 +23,9 @@ bool IsOwnFolder(const std::string& path, mode_t forbidden) {
            (st.st_mode & forbidden) == 0;
 }
 
-bool IsPrivateFolder(const std::string& path) { return IsOwnFolder(path, 0077); }
+bool IsPrivateFolder(const std::string& path) {
+    return IsOwnFolder(path, 0077);
+}
 
 // Creates the folder with mode 0700 when missing and checks that it is ours and private.
 std::string EnsurePrivateFolder(const std::string& path) {
@@ -98,7 +100,9 @@ std::string RuntimeFolder() {
     return UserStateFolder();
 }
 
-std::string UserStateFolder() { return EnsurePrivateFolder("/tmp/shosei-" + std::to_string(::getuid())); }
+std::string UserStateFolder() {
+    return EnsurePrivateFolder("/tmp/shosei-" + std::to_string(::getuid()));
+}
 
 std::string PrivateTempFolder() {
     std::string temp = ExcludeTrailingDelimiter(Env("TEMP"));
@@ -108,8 +112,12 @@ std::string PrivateTempFolder() {
     return EnsurePrivateFolder(JoinPath(runtime, "temp"));
 }
 
-std::string SystemDirectory() { return "/usr"; }
-std::string SystemDriveRoot() { return "/"; }
+std::string SystemDirectory() {
+    return "/usr";
+}
+std::string SystemDriveRoot() {
+    return "/";
+}
 
 std::string ComputerName() {
     char name[256] = {};

@@ -149,8 +149,8 @@ std::vector<TOperatorSetting> ReadOperatorSettings(const TJsonPlace& root) {
     return settings;
 }
 
-// The sections of one file, one reader each. ReadDescriptionFile calls them in the order of the sections below;
-// a description with several faults reports the first in that order.
+// The sections of one file, one reader each. ReadDescriptionFile calls them in the order of the sections
+// below; a description with several faults reports the first in that order.
 
 // The members a template or a description may have.
 void ExpectSections(const TJsonPlace& root, bool isTemplate) {

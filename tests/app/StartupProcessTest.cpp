@@ -32,7 +32,9 @@ protected:
     }
     void TearDown() override { ::unsetenv("SHOSEI_UNATTENDED"); }
 
-    void SetInstalledVersion(const std::string& version) { tree.Write("registry.ini", test::RegistryText(version), true); }
+    void SetInstalledVersion(const std::string& version) {
+        tree.Write("registry.ini", test::RegistryText(version), true);
+    }
 
     // A program folder of our own: a copy of the program with the given AppInfo.ini (none when empty).
     void UseOwnProgramFolder(const std::string& appInfoText) {
@@ -49,7 +51,8 @@ protected:
             std::vector<std::string> argv{programFolder + "/shosei-rendo"};
             argv.insert(argv.end(), args.begin(), args.end());
             std::vector<char*> raw;
-            for (auto& a : argv) raw.push_back(a.data());
+            for (auto& a : argv)
+                raw.push_back(a.data());
             raw.push_back(nullptr);
             ::execv(raw[0], raw.data());
             ::_exit(127);
@@ -128,10 +131,12 @@ TEST_F(StartupProcessTest, BadArgumentsEndTheProgram) {
 
 TEST_F(StartupProcessTest, AppInfoProblemsEndTheProgramBeforeAnythingElse) {
     UseOwnProgramFolder("");
-    EXPECT_EQ(Run(), "error\tアプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\\nアプリケーションを強制終了します。");
+    EXPECT_EQ(Run(), "error\tアプリケーションの設定ファイル(AppInfo.ini)"
+                     "が見つかりませんでした。\\nアプリケーションを強制終了します。");
     ::unlink(tree.Sub("boxes.txt").c_str());
     tree.Write("prog/bin/AppInfo.ini", "[Application]\r\nOEM=\r\n[Zaimu]\r\nAppTitle=Quorvis財務\r\n", true);
-    EXPECT_EQ(Run(), "error\tアプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\\nアプリケーションを強制終了します。");
+    EXPECT_EQ(Run(), "error\tアプリケーションの設定ファイル(AppInfo.ini)"
+                     "の値を参照できませんでした。\\nアプリケーションを強制終了します。");
     // Names that would lead out of their folder are not used as folder or file names.
     for (const char* zaimu :
          {"HomeDir=../escaped\r\nAppName=QvAcc", "HomeDir=Quorvis\r\nAppName=a/b",
@@ -286,7 +291,8 @@ TEST_F(StartupProcessTest, RewrittenSettingsFileKeepsOwnerGroupAndMode) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs an administrator";
     // A shared installation: the settings file belongs to the administrator's account and the
     // installation's group. Its empty LOCAL section makes the start-up write the defaults into it.
-    const std::string settings = tree.Write("appdata/Quorvis/QvAcc.ini", "[APPLICATION]\r\nCONNECT=0\r\n[LOCAL]\r\n");
+    const std::string settings =
+        tree.Write("appdata/Quorvis/QvAcc.ini", "[APPLICATION]\r\nCONNECT=0\r\n[LOCAL]\r\n");
     ASSERT_EQ(::chown(settings.c_str(), 4101, 4102), 0);
     ASSERT_EQ(::chmod(settings.c_str(), 0660), 0);
     TCallerListener caller(66);

@@ -7,9 +7,9 @@ namespace shosei {
 TEST(Cp932, WindowsCharactersRoundTripByteExact) {
     // ㈱ ① ～ － ＼ and an NEC/IBM extension kanji are where Shift_JIS variants differ.
     const std::pair<const char*, std::string> cases[] = {
-        {"㈱", "\x87\x8a"},     {"①", "\x87\x40"}, {"～", "\x81\x60"}, {"－", "\x81\x7c"},
-        {"髙", "\xfb\xfc"},     {"\\", "\\"},       {"~", "~"},         {"ｱ", "\xb1"},
-        {"財務", "\x8d\xe0\x96\xb1"},
+        {"㈱", "\x87\x8a"}, {"①", "\x87\x40"},  {"～", "\x81\x60"},
+        {"－", "\x81\x7c"}, {"髙", "\xfb\xfc"}, {"\\", "\\"},
+        {"~", "~"},         {"ｱ", "\xb1"},      {"財務", "\x8d\xe0\x96\xb1"},
     };
     for (auto& [utf8, bytes] : cases) {
         EXPECT_EQ(ToCp932(utf8), bytes) << utf8;

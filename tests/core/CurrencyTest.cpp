@@ -8,7 +8,8 @@ namespace shosei {
 TEST(Currency, SumsAreExactInTenThousandthsOfAYen) {
     // 0.1 + 0.2 style sums that floating point gets wrong stay exact.
     Currency sum;
-    for (int i = 0; i < 1000; ++i) sum += Currency::Parse("0.0001");
+    for (int i = 0; i < 1000; ++i)
+        sum += Currency::Parse("0.0001");
     EXPECT_EQ(sum, Currency::Parse("0.1"));
     EXPECT_EQ(Currency::Parse("1234567890123.4567").Raw(), 12345678901234567);
     EXPECT_EQ(Currency::FromYen(5) - Currency::Parse("7.5"), Currency::Parse("-2.5"));
@@ -26,10 +27,17 @@ TEST(Currency, OverflowIsReportedNotWrapped) {
 
 TEST(Currency, YenTextIsWholeYenWithoutSeparatorsAndEmptyForZero) {
     const std::pair<const char*, const char*> cases[] = {
-        {"0", ""},           {"0.4999", ""},      {"0.5", "1"},      {"-0.5", "-1"}, {"-0.4999", ""},
-        {"1234567", "1234567"}, {"-98765.4321", "-98765"}, {"12.5", "13"},
+        {"0", ""},
+        {"0.4999", ""},
+        {"0.5", "1"},
+        {"-0.5", "-1"},
+        {"-0.4999", ""},
+        {"1234567", "1234567"},
+        {"-98765.4321", "-98765"},
+        {"12.5", "13"},
     };
-    for (auto& [value, text] : cases) EXPECT_EQ(Currency::Parse(value).ToYenText(), text) << value;
+    for (auto& [value, text] : cases)
+        EXPECT_EQ(Currency::Parse(value).ToYenText(), text) << value;
     EXPECT_EQ(Currency::FromRaw(std::numeric_limits<int64_t>::min()).ToText(), "-922337203685477.5808");
 }
 

@@ -83,13 +83,14 @@ TEST(StatementItems, ItemsWithSmallMasterNumbersStayInsideTheirSection) {
     TRows rows;
     rows.Account("1100", 15, "現金", 1, 100);
     rows.Total("1390", "流動資産合計", 300);
-    rows.Account("1450", 5, "建物", 1, 200);     // key 14500005 sorts after its section 1400002
-    rows.Account("1150", 3, "売掛金", 1, 200);   // key 11500003 sorts after its section anyway
-    rows.Account("1100", 2, "小口現金", 1, 5);   // key 11000002 < section 1100001
+    rows.Account("1450", 5, "建物", 1, 200);   // key 14500005 sorts after its section 1400002
+    rows.Account("1150", 3, "売掛金", 1, 200); // key 11500003 sorts after its section anyway
+    rows.Account("1100", 2, "小口現金", 1, 5); // key 11000002 < section 1100001
     rows.Total("1580", "有形固定資産合計", 200);
     rows.Total("1790", "固定資産合計", 200);
     rows.Total("1900", "資産合計", 500);
-    rows.Total("3480", "【株主資本合計】", 1000); // the total's own sign, even with a treasury-stock member last
+    rows.Total("3480", "【株主資本合計】",
+               1000); // the total's own sign, even with a treasury-stock member last
     rows.Order().back()->taishaku = 4;
     rows.Total("3800", "純資産合計", 1000);
     const auto list = MakeBalanceSheet(rows.Order(), TStatementLayout::Corporation);

@@ -37,8 +37,10 @@ protected:
     void MakeData(const std::string& entText = "") {
         test::MakeUserDatabase(JoinPath(folder, TDM::kUserDbFile));
         test::ExecOn(JoinPath(folder, TDM::kUserDbFile),
-                     {"INSERT INTO ACCDEF1 (REC, ENTTEXT, SHOUGOU, SCODE1, NENDO, DATALOCK, DATATYPE, CODETYPE, KISHU, KIMATU) "
-                      "VALUES (1, '" + entText + "', '株式会社　星野', 'A-7', 2023, 1, 1, 1, '2023-04-01', '2024-03-31')"});
+                     {"INSERT INTO ACCDEF1 (REC, ENTTEXT, SHOUGOU, SCODE1, NENDO, DATALOCK, DATATYPE, "
+                      "CODETYPE, KISHU, KIMATU) "
+                      "VALUES (1, '" +
+                      entText + "', '株式会社　星野', 'A-7', 2023, 1, 1, 1, '2023-04-01', '2024-03-31')"});
     }
     std::string Ini() const { return TDataInfomation::IniFileName(folder); }
     std::string folder;
@@ -88,8 +90,8 @@ TEST_F(DataInfomationTest, ReadingTheFile) {
         int major, minor1, minor2;
     } cases[] = {
         {"no STATUS", "[DATASTS]\r\n[DATAINFO]\r\nDATALISTNAME=名前\r\n", 1, "名前", 0, 0, 0},
-        {"empty name takes company", "[DATASTS]\r\nSTATUS=3\r\n[DATAINFO]\r\nSHOUGOU=㈱星\r\nVERSION1=7.2.15\r\n", 3,
-         "㈱星", 7, 2, 15},
+        {"empty name takes company",
+         "[DATASTS]\r\nSTATUS=3\r\n[DATAINFO]\r\nSHOUGOU=㈱星\r\nVERSION1=7.2.15\r\n", 3, "㈱星", 7, 2, 15},
         {"version without parts", "[DATAINFO]\r\nDATALISTNAME=x\r\nVERSION1=\r\n", 1, "x", 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -180,7 +182,7 @@ TEST_F(DataInfomationTest, VersionTexts) {
         const char* text;
     } cases[] = {
         {false, 0, 5, "評価版"}, {false, 2, 0, "10版"}, {true, 2, 0, "重複"}, {false, 5, 1, "R5版"},
-        {false, 6, 0, "6.0"},   {false, 0, 0, "0.0"},   {true, 1, 0, "1.0"},
+        {false, 6, 0, "6.0"},    {false, 0, 0, "0.0"},  {true, 1, 0, "1.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor) + (c.oem ? " OEM" : ""));
@@ -226,7 +228,8 @@ TEST_F(DataInfomationTest, CheckDataStatusLocal) {
     const std::string text = recorder->Boxes()[0].text;
     EXPECT_NE(text.find("　" + folder), std::string::npos);
     EXPECT_NE(text.find("【オペレータ】\r　101\r"), std::string::npos);
-    EXPECT_NE(text.find("このデータは、使用中のため処理が行えません。\r前回、異常終了した場合は"), std::string::npos);
+    EXPECT_NE(text.find("このデータは、使用中のため処理が行えません。\r前回、異常終了した場合は"),
+              std::string::npos);
     recorder->Clear();
 
     info.SetDataStatus(folder, 5);

@@ -1,7 +1,7 @@
 // The database module against real databases: the embedded engine for a local installation and a test
 // server on 127.0.0.1 for the server name forms.
-#include "db/AccReg.h"
 #include "db/DM.h"
+#include "db/AccReg.h"
 #include "platform/AppSettings.h"
 #include "platform/Paths.h"
 #include "support/AccountingDbFixture.h"
@@ -51,13 +51,14 @@ TEST(DMNames, LocalAndServerForms) {
         bool drop;
         const char* expected;
     } cases[] = {
-        {0, "srv", false, "/d/qvacc.fdb"},          {0, "srv", true, "/d/qvacc.fdb"},
-        {1, "srv", false, "srv:/d/qvacc.fdb"},      {2, "srv", false, "srv:/d/qvacc.fdb"},
-        {1, "127.0.0.1", false, "/d/qvacc.fdb"},    {1, "127.0.0.1", true, "127.0.0.1:/d/qvacc.fdb"},
+        {0, "srv", false, "/d/qvacc.fdb"},       {0, "srv", true, "/d/qvacc.fdb"},
+        {1, "srv", false, "srv:/d/qvacc.fdb"},   {2, "srv", false, "srv:/d/qvacc.fdb"},
+        {1, "127.0.0.1", false, "/d/qvacc.fdb"}, {1, "127.0.0.1", true, "127.0.0.1:/d/qvacc.fdb"},
     };
     for (auto& c : cases) {
         AppSettings().connectionKind = c.kind;
-        EXPECT_EQ(TDM::DatabaseName(c.host, "/d", "qvacc.fdb", c.drop), c.expected) << c.kind << c.host << c.drop;
+        EXPECT_EQ(TDM::DatabaseName(c.host, "/d", "qvacc.fdb", c.drop), c.expected)
+            << c.kind << c.host << c.drop;
     }
     AppSettings() = saved;
 }
@@ -86,8 +87,9 @@ TEST_F(DMTest, FailedUserConnectionsExplainAndCheckForDamageUnlessTheFileIsMissi
         checked.push_back(folder);
         return 0;
     };
-    const std::string message = "ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
-                                "使用中の可能性がありますので接続パスを確認して下さい。";
+    const std::string message =
+        "ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
+        "使用中の可能性がありますので接続パスを確認して下さい。";
     EXPECT_FALSE(DM().fnAccDatConnected("", tree.Sub("missing"), false));
     ASSERT_EQ(recorder->Boxes().size(), 1u);
     EXPECT_EQ(recorder->Boxes()[0].text.substr(0, message.size()), message);
@@ -125,7 +127,8 @@ TEST_F(DMTest, SettingsRowsAreCreatedWithTheirDefaultsAndKeepTheirType) {
     DeleteAccReg("決算書", "額");
     EXPECT_EQ(std::get<Currency>(GetAccReg("決算書", "額", "金額", "")), Currency());
     EXPECT_EQ(GetMsdHoukoku("報告", "理事", "文字", ""), " ");
-    EXPECT_EQ(GetMsdHoukoku("報告", "理事", "文字", "既定"), "既定"); // the stored text is empty: the default stands
+    EXPECT_EQ(GetMsdHoukoku("報告", "理事", "文字", "既定"),
+              "既定"); // the stored text is empty: the default stands
 
     TFbTransaction& tr = DM().IBTransactionDAT;
     tr.StartTransaction();
@@ -211,7 +214,8 @@ TEST_F(DMTest, LockedDatabaseIsReportedNotCrashed) {
     CreateDM();
     EXPECT_FALSE(DM().fnAccDatConnected("", tree.Sub("data1"), false));
     ASSERT_FALSE(recorder->Boxes().empty());
-    EXPECT_TRUE(recorder->Boxes()[0].text.starts_with("ユーザーデータベースの接続処理に失敗しました。\r")) << recorder->Boxes()[0].text;
+    EXPECT_TRUE(recorder->Boxes()[0].text.starts_with("ユーザーデータベースの接続処理に失敗しました。\r"))
+        << recorder->Boxes()[0].text;
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(DM().fnAccDatConnected("", tree.Sub("data1"), false)); // free again

@@ -14,7 +14,8 @@ protected:
         tree.UseAsEnvironment();
         db.CreateDatabase(tree.Sub("t.fdb"), "SYSDBA", "");
         Exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), CODE CHAR(3), "
-             "AMOUNT NUMERIC(18,4), SMALLAMT NUMERIC(9,2), HIDUKE DATE, NOTE BLOB SUB_TYPE TEXT, FLAG SMALLINT)");
+             "AMOUNT NUMERIC(18,4), SMALLAMT NUMERIC(9,2), HIDUKE DATE, NOTE BLOB SUB_TYPE TEXT, FLAG "
+             "SMALLINT)");
     }
 
     void Exec(const std::string& sql) {
@@ -41,7 +42,8 @@ TEST(FbNamedParams, RewrittenOutsideQuotesAndComments) {
     EXPECT_EQ(RewriteNamedParams("SELECT ':X', \"a:B\", 'it''s :Y' -- :Z\n/* :W */ FROM T WHERE X=:X", names),
               "SELECT ':X', \"a:B\", 'it''s :Y' -- :Z\n/* :W */ FROM T WHERE X=?");
     EXPECT_EQ(names, (std::vector<std::string>{"X"}));
-    EXPECT_EQ(RewriteNamedParams("SELECT 1 FROM T WHERE A = '12:30'", names), "SELECT 1 FROM T WHERE A = '12:30'");
+    EXPECT_EQ(RewriteNamedParams("SELECT 1 FROM T WHERE A = '12:30'", names),
+              "SELECT 1 FROM T WHERE A = '12:30'");
     EXPECT_TRUE(names.empty());
 }
 
@@ -70,12 +72,14 @@ TEST_F(FbAccessTest, ValuesRoundTripExactly) {
 
     tr.StartTransaction();
     TFbQuery q(tr);
-    q.SetSQL("SELECT ID, NAME, CODE, AMOUNT, SMALLAMT, HIDUKE, NOTE, FLAG FROM T WHERE ID >= :FROMID ORDER BY ID");
+    q.SetSQL(
+        "SELECT ID, NAME, CODE, AMOUNT, SMALLAMT, HIDUKE, NOTE, FLAG FROM T WHERE ID >= :FROMID ORDER BY ID");
     q.ParamByName("fromid").SetInteger(1);
     q.Open();
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.FieldByName("name").AsString(), "㈱サンプル①髙橋");
-    EXPECT_EQ(q.FieldByName("NAME").AsBytes(), "\x87\x8a\x83\x54\x83\x93\x83\x76\x83\x8b\x87\x40\xfb\xfc\x8b\xb4");
+    EXPECT_EQ(q.FieldByName("NAME").AsBytes(),
+              "\x87\x8a\x83\x54\x83\x93\x83\x76\x83\x8b\x87\x40\xfb\xfc\x8b\xb4");
     EXPECT_EQ(q.FieldByName("CODE").AsString(), "   ");
     EXPECT_EQ(q.FieldByName("AMOUNT").AsCurrency(), Currency::Parse("1234567.89"));
     EXPECT_EQ(q.FieldByName("AMOUNT").AsString(), "1234567.8900");
@@ -107,7 +111,8 @@ TEST_F(FbAccessTest, ProceduresAndRepeatedRuns) {
         sel.ParamByName("X").SetInteger(x);
         sel.Open();
         std::vector<std::pair<int, std::string>> rows;
-        for (; !sel.Eof(); sel.Next()) rows.emplace_back(sel.FieldByName("Y").AsInteger(), sel.FieldByName("Z").AsString());
+        for (; !sel.Eof(); sel.Next())
+            rows.emplace_back(sel.FieldByName("Y").AsInteger(), sel.FieldByName("Z").AsString());
         EXPECT_EQ(rows, (std::vector<std::pair<int, std::string>>{{2 * x, "倍"}, {3 * x, "三倍"}}));
     }
     TFbQuery exec(tr);
@@ -185,7 +190,8 @@ TEST_F(FbAccessTest, OverlongTextParametersAreRefused) {
     }
     // The longest text that can travel does.
     TFbQuery longest(tr);
-    longest.SetSQL("SELECT OCTET_LENGTH(CAST(:P AS VARCHAR(32765) CHARACTER SET OCTETS)) AS N FROM RDB$DATABASE");
+    longest.SetSQL(
+        "SELECT OCTET_LENGTH(CAST(:P AS VARCHAR(32765) CHARACTER SET OCTETS)) AS N FROM RDB$DATABASE");
     longest.ParamByName("P").SetString(std::string(32765, 'y'));
     longest.Open();
     EXPECT_EQ(longest.FieldByName("N").AsInteger(), 32765);

@@ -43,7 +43,9 @@ TEST(FbServer, RemoteDatabaseServicesAndValidation) {
     EXPECT_EQ(std::find(attached.begin(), attached.end(), path), attached.end());
 
     auto report = services.ValidateDatabase(path);
-    EXPECT_TRUE(std::all_of(report.begin(), report.end(), [](const std::string& l) { return l.find_first_not_of(" \t\r") == std::string::npos; }));
+    EXPECT_TRUE(std::all_of(report.begin(), report.end(), [](const std::string& l) {
+        return l.find_first_not_of(" \t\r") == std::string::npos;
+    }));
 
     TFbDatabase wrongPassword;
     wrongPassword.DatabaseName = server.Host() + ":" + path;

@@ -56,7 +56,8 @@ TEST_F(ComDataExportTest, StartedAloneUsesTheLastFileNameAndStoresItBack) {
         exp.CompanyName = "株式会社B";
     }
     std::string expected = kSiblingSections;
-    expected.replace(expected.find("KOMONSAKI=株式会社A"), std::string("KOMONSAKI=株式会社A").size(), "KOMONSAKI=株式会社B");
+    expected.replace(expected.find("KOMONSAKI=株式会社A"), std::string("KOMONSAKI=株式会社A").size(),
+                     "KOMONSAKI=株式会社B");
     expected.replace(expected.find("EXPORTFILE=/x/last.xml"), std::string("EXPORTFILE=/x/last.xml").size(),
                      "EXPORTFILE=/y/new.xml");
     EXPECT_EQ(tree.Read(ShoseiIni()), ToCp932(expected));
@@ -137,8 +138,10 @@ TEST_F(ComDataExportTest, UnknownPrefixStopsAfterTheCompanyName) {
 TEST(ComDataExportText, RemoveSpacesAndIsTrueText) {
     EXPECT_EQ(RemoveSpaces(" 資本 金\u3000等 "), "資本金等");
     EXPECT_EQ(RemoveSpaces("\u3000"), "");
-    for (const char* yes : {"TRUE", "true", "True"}) EXPECT_TRUE(IsTrueText(yes)) << yes;
-    for (const char* no : {"", "1", "TRUE ", "yes"}) EXPECT_FALSE(IsTrueText(no)) << no;
+    for (const char* yes : {"TRUE", "true", "True"})
+        EXPECT_TRUE(IsTrueText(yes)) << yes;
+    for (const char* no : {"", "1", "TRUE ", "yes"})
+        EXPECT_FALSE(IsTrueText(no)) << no;
 }
 
 } // namespace shosei

@@ -75,7 +75,8 @@ TEST(XmlSaveDoc, InvalidNamesAndTreeMisuseAreErrors) {
     EXPECT_THROW(doc.AddNode(nullptr, "A"), EXmlError); // no root yet
     TXmlNode root = doc.CreateRoot("R");
     EXPECT_THROW(doc.CreateRoot("R2"), EXmlError);
-    for (const char* bad : {"", "1A", "A B", "A&B", "<A>", "a\"b"}) EXPECT_THROW(doc.AddNode(root, bad), EXmlError) << bad;
+    for (const char* bad : {"", "1A", "A B", "A&B", "<A>", "a\"b"})
+        EXPECT_THROW(doc.AddNode(root, bad), EXmlError) << bad;
     EXPECT_THROW(doc.AddNode(root, "A", "bad name", "v"), EXmlError);
     EXPECT_THROW(doc.AddNode(root, "\u00a5"), EXmlError); // a name CP932 cannot write
     EXPECT_THROW(doc.AddTextNode(root, "T", std::string("a\x01", 2)), EXmlError);

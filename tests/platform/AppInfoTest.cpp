@@ -28,7 +28,8 @@ TEST(AppInfo, ExpandNumberPlaceholderReplacesTheIntegerPlaceholderOnly) {
         {"%s%n%x", 11, "%s%n%x"},
         {"init%", 11, "init%"},
     };
-    for (auto& c : cases) EXPECT_EQ(ExpandNumberPlaceholder(c.pattern, c.number), c.expected) << c.pattern;
+    for (auto& c : cases)
+        EXPECT_EQ(ExpandNumberPlaceholder(c.pattern, c.number), c.expected) << c.pattern;
 }
 
 TEST(AppInfo, ReadAppInfoTellsSuccessMissingFileEmptyOemAndUnreadableValues) {
@@ -48,7 +49,8 @@ TEST(AppInfo, ReadAppInfoTellsSuccessMissingFileEmptyOemAndUnreadableValues) {
         {"undecodable value", "[Application]\r\nOEM=Quorvis\r\n[Company]\r\nName=\x81\x20\r\n", -10},
     };
     for (auto& c : cases) {
-        const std::string file = c.bytes.empty() ? tree.Sub("absent.ini") : tree.Write("AppInfo.ini", c.bytes);
+        const std::string file =
+            c.bytes.empty() ? tree.Sub("absent.ini") : tree.Write("AppInfo.ini", c.bytes);
         TAppInfoRec rec;
         EXPECT_EQ(ReadAppInfo(file, rec), c.result) << c.what;
     }
@@ -60,8 +62,8 @@ TEST(AppInfo, ReadAppInfoTellsSuccessMissingFileEmptyOemAndUnreadableValues) {
     EXPECT_EQ(rec.companyName, "株式会社クオービス");
     EXPECT_EQ(rec.appTitle, "Quorvis財務");
     EXPECT_EQ(rec.dataListCnt, 120) << "missing numbers take their defaults";
-    EXPECT_EQ(rec.initFileNames,
-              (std::vector<std::string>{"qvinit11.fdb", "qvinit21.fdb", "qvinit22.fdb", "qvinit23.fdb", "qvinit31.fdb"}));
+    EXPECT_EQ(rec.initFileNames, (std::vector<std::string>{"qvinit11.fdb", "qvinit21.fdb", "qvinit22.fdb",
+                                                           "qvinit23.fdb", "qvinit31.fdb"}));
 }
 
 } // namespace shosei

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <grp.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +24,8 @@ using test::TempTree;
 
 std::set<std::string> FilesIn(const std::string& folder) {
     std::set<std::string> names;
-    for (auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -77,7 +78,8 @@ TEST(IniFile, MissingFileSectionOrKeyReadsAsEmpty) {
 
 TEST(IniFile, SectionsAndKeysIgnoreCaseAndTheFirstOccurrenceWins) {
     TempTree tree;
-    const std::string text = "[Dup]\r\nKey=first\r\nkey=second\r\n[Other]\r\nx=1\r\n[DUP]\r\nKey=third\r\nOnlyInSecond=yes\r\n";
+    const std::string text =
+        "[Dup]\r\nKey=first\r\nkey=second\r\n[Other]\r\nx=1\r\n[DUP]\r\nKey=third\r\nOnlyInSecond=yes\r\n";
     tree.Write("dup.ini", text);
     TIniFile ini(tree.Sub("dup.ini"));
     EXPECT_EQ(ini.ReadString("dup", "KEY"), "first");
@@ -93,8 +95,10 @@ TEST(IniFile, DoubleByteTrailBytesAreNotCaseFolded) {
     // ア is 83 41 and ヂ is 83 61, セ is 83 5A and ホ is 83 7A: folding the trail byte would merge them.
     // ｱ is a single byte, so the letter after it is folded as usual.
     TempTree tree;
-    tree.Write("kana.ini",
-               "[ア]\r\nセ=ア節のセ\r\nホ=ア節のホ\r\nアB=mixed\r\nｱB=half\r\nソ=so\r\n[ヂ]\r\nセ=ヂ節のセ\r\n", true);
+    tree.Write(
+        "kana.ini",
+        "[ア]\r\nセ=ア節のセ\r\nホ=ア節のホ\r\nアB=mixed\r\nｱB=half\r\nソ=so\r\n[ヂ]\r\nセ=ヂ節のセ\r\n",
+        true);
     TIniFile ini(tree.Sub("kana.ini"));
     EXPECT_EQ(ini.ReadString("ア", "セ"), "ア節のセ");
     EXPECT_EQ(ini.ReadString("ア", "ホ"), "ア節のホ");
@@ -112,8 +116,10 @@ TEST(IniFile, DoubleByteTrailBytesAreNotCaseFolded) {
 
 TEST(IniFile, ReadSectionValuesGivesNameValueLinesInFileOrder) {
     TempTree tree;
-    tree.Write("values.ini", "[S]\r\n  Name = 値  \r\n; Note=comment\r\n\r\nQuoted=\"a b\"\r\nNoEquals\r\nEmpty=\r\n"
-                             "[T]\r\nOther=1\r\n", true);
+    tree.Write("values.ini",
+               "[S]\r\n  Name = 値  \r\n; Note=comment\r\n\r\nQuoted=\"a b\"\r\nNoEquals\r\nEmpty=\r\n"
+               "[T]\r\nOther=1\r\n",
+               true);
     TIniFile ini(tree.Sub("values.ini"));
     EXPECT_EQ(ini.ReadSectionValues("s"), (std::vector<std::string>{"Name=値", "Quoted=a b", "Empty="}));
     EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"Name", "Quoted", "Empty"}));
@@ -148,8 +154,8 @@ TEST(IniFile, ChangesKeepEveryOtherByteOfTheFile) {
          "Count=3\n", "Count=3\nNew=値\r\n"},
         {"new key in the last section", [](TIniFile& ini) { ini.WriteInteger("Last", "Added", 1); },
          "Tail=end", "Tail=end\r\nAdded=1\r\n"},
-        {"new section", [](TIniFile& ini) { ini.WriteString("新規", "Key", "v"); },
-         "Tail=end", "Tail=end\r\n[新規]\r\nKey=v\r\n"},
+        {"new section", [](TIniFile& ini) { ini.WriteString("新規", "Key", "v"); }, "Tail=end",
+         "Tail=end\r\n[新規]\r\nKey=v\r\n"},
         {"erase section", [](TIniFile& ini) { ini.EraseSection("TARGET"); }, targetSection, ""},
     };
     for (auto& c : cases) {
@@ -367,7 +373,8 @@ TEST(IniFile, StaleTemporaryFilesOfEndedWritersAreRemoved) {
     const std::string otherHost = ".QvAcc.ini.shosei-tmp.elsewhere." + std::to_string(ended) + ".q1w2e3";
     // Written plainly: a write through WriteFileAtomic would already clear the stale one away.
     auto plainWrite = [&](const std::string& name) { std::ofstream(tree.Sub(name)) << "PASSWORD=secret"; };
-    for (const std::string& name : {stale, live, otherHost, std::string(".QvAcc.ini.Xy12ab"), std::string("keep.txt")})
+    for (const std::string& name :
+         {stale, live, otherHost, std::string(".QvAcc.ini.Xy12ab"), std::string("keep.txt")})
         plainWrite(name);
 
     EXPECT_EQ(RemoveStaleTemporaryFiles(tree.Path()), 1);

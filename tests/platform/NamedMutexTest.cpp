@@ -30,7 +30,8 @@ public:
             TNamedMutex mutex;
             char answer = mutex.Create(name) ? '1' : '0';
             if (::write(ready[1], &answer, 1) != 1) ::_exit(2);
-            for (;;) ::pause();
+            for (;;)
+                ::pause();
         }
         ::close(ready[1]);
         char answer = 0;

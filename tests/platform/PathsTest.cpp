@@ -32,7 +32,9 @@ TEST(Paths, JoinAndSplit) {
         {Name, "/a/b/", "", ""},
     };
     for (auto& c : cases) {
-        std::string got = c.op == Join ? JoinPath(c.a, c.b) : c.op == Dir ? ExtractFileDir(c.a) : ExtractFileName(c.a);
+        std::string got = c.op == Join  ? JoinPath(c.a, c.b)
+                          : c.op == Dir ? ExtractFileDir(c.a)
+                                        : ExtractFileName(c.a);
         EXPECT_EQ(got, c.expected) << c.op << " '" << c.a << "' '" << c.b << "'";
     }
 }
@@ -41,9 +43,12 @@ TEST(Paths, ForceDirectoriesCreatesEveryMissingParent) {
     test::TempTree tree;
     tree.Write("file.txt", "x");
     const std::pair<std::string, bool> cases[] = {
-        {tree.Sub("a/b/c"), true},      {tree.Sub("a/b/c"), true}, // already there
-        {tree.Sub("x/y/"), true},       {tree.Sub("file.txt/sub"), false},
-        {tree.Sub("file.txt"), false},  {"/", false},
+        {tree.Sub("a/b/c"), true},
+        {tree.Sub("a/b/c"), true}, // already there
+        {tree.Sub("x/y/"), true},
+        {tree.Sub("file.txt/sub"), false},
+        {tree.Sub("file.txt"), false},
+        {"/", false},
         {"", false},
     };
     for (auto& [path, result] : cases) {

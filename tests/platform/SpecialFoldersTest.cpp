@@ -54,15 +54,16 @@ TEST(SpecialFolders, PrivateTempFolderUsesTempOnlyWhenNobodyElseCanWriteThere) {
         bool usesTemp;
     };
     const Case cases[] = {
-        {"private", 0700, true},         {"readable by others", 0755, true},
-        {"group-writable", 0770, false}, {"world-writable", 0777, false},
-        {"like /tmp", 01777, false},     {"missing", -1, false},
+        {"private", 0700, true},         {"readable by others", 0755, true}, {"group-writable", 0770, false},
+        {"world-writable", 0777, false}, {"like /tmp", 01777, false},        {"missing", -1, false},
     };
     for (auto& c : cases) {
         TempTree tree;
         tree.UseAsEnvironment();
-        if (c.tempMode < 0) ::setenv("TEMP", tree.Sub("no-such-folder").c_str(), 1);
-        else ASSERT_EQ(::chmod(tree.Sub("temp").c_str(), static_cast<mode_t>(c.tempMode)), 0);
+        if (c.tempMode < 0)
+            ::setenv("TEMP", tree.Sub("no-such-folder").c_str(), 1);
+        else
+            ASSERT_EQ(::chmod(tree.Sub("temp").c_str(), static_cast<mode_t>(c.tempMode)), 0);
 
         const std::string folder = PrivateTempFolder();
         if (c.usesTemp) {

@@ -19,13 +19,17 @@ TempTree::TempTree(const std::string& parent) {
 }
 
 TempTree::~TempTree() {
-    for (auto& name : setEnv_) ::unsetenv(name.c_str());
-    for (auto& [name, value] : savedEnv_) ::setenv(name.c_str(), value.c_str(), 1);
+    for (auto& name : setEnv_)
+        ::unsetenv(name.c_str());
+    for (auto& [name, value] : savedEnv_)
+        ::setenv(name.c_str(), value.c_str(), 1);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempTree::Sub(const std::string& relative) const { return JoinPath(path_, relative); }
+std::string TempTree::Sub(const std::string& relative) const {
+    return JoinPath(path_, relative);
+}
 
 std::string TempTree::Write(const std::string& relative, const std::string& text, bool cp932) const {
     std::string path = Sub(relative);
@@ -51,8 +55,10 @@ void TempTree::UseAsEnvironment() {
     ForceDirectories(Sub("temp"));
     std::filesystem::permissions(Sub("temp"), std::filesystem::perms::owner_all);
     for (auto& [name, value] : vars) {
-        if (const char* old = std::getenv(name)) savedEnv_.emplace_back(name, old);
-        else setEnv_.emplace_back(name);
+        if (const char* old = std::getenv(name))
+            savedEnv_.emplace_back(name, old);
+        else
+            setEnv_.emplace_back(name);
         ::setenv(name, value.c_str(), 1);
     }
 }

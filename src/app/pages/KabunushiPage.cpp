@@ -1,12 +1,12 @@
 #include "app/pages/KabunushiPage.h"
 
-#include "forms/Fonts.h"
 #include "app/pages/PageWidgets.h"
 #include "core/TextRoutines.h"
 #include "corptax/HojinZeiDataExport.h"
 #include "corptax/LinkConditions.h"
 #include "corptax/ui/JiyuuSentakuDialog.h"
 #include "db/AccInfo.h"
+#include "forms/Fonts.h"
 #include "platform/MessageService.h"
 
 #include <QApplication>

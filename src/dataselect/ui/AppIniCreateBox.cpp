@@ -21,7 +21,8 @@ TAppIniCreateBox::TAppIniCreateBox(int kind, QWidget* parent) : QDialog(parent),
     setWindowTitle(QString::fromUtf8("データサーバーの設定"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8("データサーバーを利用するための設定をおこないます。"), this));
+    layout->addWidget(
+        new QLabel(QString::fromUtf8("データサーバーを利用するための設定をおこないます。"), this));
     layout->addWidget(new QLabel(QString::fromUtf8("データサーバーの情報を入力して下さい。"), this));
     auto* group = new QGroupBox(QString::fromUtf8("データサーバー"), this);
     auto* form = new QFormLayout(group);
@@ -58,7 +59,8 @@ TAppIniCreateBox::TAppIniCreateBox(int kind, QWidget* parent) : QDialog(parent),
     try {
         ReadServerSettings(1);
     } catch (const std::exception&) {
-        MessageDlg("iniファイルよりデータベース情報の取得に失敗しました。", TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        MessageDlg("iniファイルよりデータベース情報の取得に失敗しました。", TMsgDlgType::Error,
+                   {TMsgDlgBtn::OK});
     }
     const TAppSettings& s = AppSettings();
     edtHost->setText(QString::fromStdString(s.hostName));
@@ -72,20 +74,24 @@ void TAppIniCreateBox::OKBtnClick() {
     const std::string user = AsciiUpper(edtUser->text().trimmed().toStdString());
     const std::string password = AsciiLower(edtPassword->text().toStdString());
     if (kind_ != 0 && host.empty()) {
-        MessageDlg(kind_ == 2 ? "コンピュータ名が指定されていません。\r" : "コンピュータ名が指定されていません。\r入力してください。",
+        MessageDlg(kind_ == 2 ? "コンピュータ名が指定されていません。\r"
+                              : "コンピュータ名が指定されていません。\r入力してください。",
                    TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return;
     }
     if (kind_ != 0 && !IsValidHostName(host)) {
-        MessageDlg("コンピュータ名が正しくありません。\r入力してください。", TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        MessageDlg("コンピュータ名が正しくありません。\r入力してください。", TMsgDlgType::Error,
+                   {TMsgDlgBtn::OK});
         return;
     }
     if (user.empty()) {
-        MessageDlg("データベースのユーザーが指定されていません。\r入力してください。", TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        MessageDlg("データベースのユーザーが指定されていません。\r入力してください。", TMsgDlgType::Error,
+                   {TMsgDlgBtn::OK});
         return;
     }
     if (password.empty()) {
-        MessageDlg("データベースのパスワードが指定されていません。\r入力してください。", TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        MessageDlg("データベースのパスワードが指定されていません。\r入力してください。", TMsgDlgType::Error,
+                   {TMsgDlgBtn::OK});
         return;
     }
     s.hostName = kind_ == 0 ? std::string() : host;
@@ -96,7 +102,8 @@ void TAppIniCreateBox::OKBtnClick() {
     try {
         WriteServerSettings(kind_);
     } catch (const std::exception& e) {
-        MessageDlg(std::string("設定ファイルを保存できませんでした。\r") + e.what(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        MessageDlg(std::string("設定ファイルを保存できませんでした。\r") + e.what(), TMsgDlgType::Error,
+                   {TMsgDlgBtn::OK});
         return;
     }
     accept();

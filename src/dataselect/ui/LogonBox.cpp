@@ -28,9 +28,10 @@ TLogonBox::TLogonBox(QWidget* parent) : QDialog(parent) {
 
     auto* layout = new QVBoxLayout(this);
     lblTitle = new QLabel(QString::fromStdString(ProductInfo().appTitle + " を利用するには、"), this);
-    lblGuide = new QLabel(QString::fromUtf8(groupEntry ? "グループ、オペレータコードとパスワードを入力して下さい。"
-                                                       : "オペレータコードとパスワードを入力して下さい。"),
-                          this);
+    lblGuide =
+        new QLabel(QString::fromUtf8(groupEntry ? "グループ、オペレータコードとパスワードを入力して下さい。"
+                                                : "オペレータコードとパスワードを入力して下さい。"),
+                   this);
     layout->addWidget(lblTitle);
     layout->addWidget(lblGuide);
 
@@ -139,10 +140,17 @@ void TLogonBox::OKBtnClick() {
         return;
     }
     switch (outcome) {
-    case TLogonOutcome::Accepted: accept(); break;
-    case TLogonOutcome::Cancelled: reject(); break;
-    case TLogonOutcome::FocusCode: edtCode->setFocus(); break;
-    case TLogonOutcome::StayOpen: break;
+    case TLogonOutcome::Accepted:
+        accept();
+        break;
+    case TLogonOutcome::Cancelled:
+        reject();
+        break;
+    case TLogonOutcome::FocusCode:
+        edtCode->setFocus();
+        break;
+    case TLogonOutcome::StayOpen:
+        break;
     }
 }
 
