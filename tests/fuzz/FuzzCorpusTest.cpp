@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusTest,
                                          TCorpus{"command-line", FuzzCommandLine},
                                          TCorpus{"description", FuzzDataDescription},
                                          TCorpus{"cp932", FuzzCp932}, TCorpus{"xml", FuzzXmlSaveDoc}),
-                         [](const auto& info) {
-                             std::string name = info.param.folder;
+                         [](const auto& corpus) {
+                             std::string name = corpus.param.folder;
                              std::erase(name, '-');
                              return name;
                          });
