@@ -1072,17 +1072,7 @@ private:
     }
 
     // The operators the system database lists as logged on, read through the wizard's connection.
-    static int LoggedOnOperators() {
-        TFbTransaction tr(DM().IBDatabaseDEF);
-        tr.StartTransaction();
-        TFbQuery q(tr);
-        q.SetSQL("SELECT COUNT(*) AS N FROM LOGONUSERLIST");
-        q.Open();
-        const int count = q.FieldByName("N").AsInteger();
-        q.Close();
-        tr.Commit();
-        return count;
-    }
+    static int LoggedOnOperators() { return test::LoggedOnOperators(DM().IBDatabaseDEF); }
 
     // A data set added to the installation from a description; its folder.
     std::string AddData(const std::string& name, const std::string& description) {

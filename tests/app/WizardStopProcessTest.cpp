@@ -47,18 +47,7 @@ protected:
 
     // The operators the system database lists as logged on.
     static int LoggedOnOperators() {
-        TFbDatabase db;
-        test::OpenAsDbUser(db, JoinPath(Demo(), "appdata/Quorvis/data/qvaccdef.fdb"));
-        TFbTransaction tr(db);
-        tr.StartTransaction();
-        TFbQuery q(tr);
-        q.SetSQL("SELECT COUNT(*) AS N FROM LOGONUSERLIST");
-        q.Open();
-        const int count = q.FieldByName("N").AsInteger();
-        q.Close();
-        tr.Commit();
-        db.Close();
-        return count;
+        return test::LoggedOnOperators(JoinPath(Demo(), "appdata/Quorvis/data/qvaccdef.fdb"));
     }
 
     static pid_t Start(const std::string& callerArgument) {

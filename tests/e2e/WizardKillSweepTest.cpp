@@ -7,6 +7,7 @@
 #include "db/FbQuery.h"
 #include "platform/CallerChannel.h"
 #include "platform/Paths.h"
+#include "support/AccountingDbFixture.h"
 #include "support/FbTestServer.h"
 #include "support/ProcessRun.h"
 #include "support/RendoRun.h"
@@ -64,20 +65,7 @@ protected:
     static std::string Demo() { return tree->Sub("demo"); }
 
     static int LoggedOnOperators() {
-        TFbDatabase db;
-        db.DatabaseName = JoinPath(Demo(), "appdata/Quorvis/data/qvaccdef.fdb");
-        db.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
-        db.Open();
-        TFbTransaction tr(db);
-        tr.StartTransaction();
-        TFbQuery q(tr);
-        q.SetSQL("SELECT COUNT(*) AS N FROM LOGONUSERLIST");
-        q.Open();
-        const int count = q.FieldByName("N").AsInteger();
-        q.Close();
-        tr.Commit();
-        db.Close();
-        return count;
+        return test::LoggedOnOperators(JoinPath(Demo(), "appdata/Quorvis/data/qvaccdef.fdb"));
     }
 
     static bool Running(pid_t pid) {

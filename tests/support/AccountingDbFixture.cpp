@@ -71,6 +71,26 @@ void OpenAsDbUser(TFbDatabase& db, const std::string& path) {
     db.Open();
 }
 
+int LoggedOnOperators(TFbDatabase& systemDb) {
+    TFbTransaction tr(systemDb);
+    tr.StartTransaction();
+    TFbQuery q(tr);
+    q.SetSQL("SELECT COUNT(*) AS N FROM LOGONUSERLIST");
+    q.Open();
+    const int count = q.FieldByName("N").AsInteger();
+    q.Close();
+    tr.Commit();
+    return count;
+}
+
+int LoggedOnOperators(const std::string& systemDatabase) {
+    TFbDatabase db;
+    OpenAsDbUser(db, systemDatabase);
+    const int count = LoggedOnOperators(db);
+    db.Close();
+    return count;
+}
+
 void ExecOn(const std::string& path, std::initializer_list<std::string> statements) {
     TFbDatabase db;
     OpenAsDbUser(db, path);

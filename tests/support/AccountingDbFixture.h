@@ -26,6 +26,11 @@ inline constexpr char kDbPassword[] = "tulvim";
 // Connects to the database file as that user, with the programs' character set.
 void OpenAsDbUser(TFbDatabase& db, const std::string& path);
 
+// The operators a system database lists as logged on: on an open connection, or on the file opened
+// as the database user for this one question.
+int LoggedOnOperators(TFbDatabase& systemDb);
+int LoggedOnOperators(const std::string& systemDatabase);
+
 // Runs the statements in order, in one transaction of their own, on an open connection.
 void Exec(TFbDatabase& db, std::initializer_list<std::string> statements);
 // The same on a database file connected to as the database user.
