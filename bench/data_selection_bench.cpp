@@ -3,7 +3,10 @@
 // time from creating the dialog to a shown, filled grid; a re-sort by a column; and one keystroke of the
 // search by code until its row is selected. Prints the median and the worst run of each in ms.
 //
-//   bench_data_selection [--sets N] [--reps R]     (environment: an installation's env.sh, offscreen Qt)
+//   bench_data_selection [--sets N] [--reps R] [--server]
+//                                    (environment: an installation's env.sh, offscreen Qt)
+// With --server the operator logs on as a client of a server installation (SERVER kind): the list is
+// read through the installation's Firebird server.
 #include "dataselect/DataSentakuRows.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ServerSettings.h"
@@ -65,8 +68,11 @@ void FillDataList(int count) {
             q.ParamByName("NENDO").SetInteger(rec % 40 + 1);
             q.ParamByName("KISHU").SetDate(TDate(2000 + rec % 25, rec % 12 + 1, 1));
             q.ParamByName("KIMATU").SetDate(TDate(2001 + rec % 25, rec % 12 + 1, 1));
-            q.ParamByName("PASNAME").SetString(
-                JoinPath(JoinPath(AppSettings().appDataFolder, "data"), folder));
+            // The data folders of a server installation are the server's, below its system folder.
+            const std::string base = AppSettings().connectionKind == kConnectLocal
+                                         ? JoinPath(AppSettings().appDataFolder, "data")
+                                         : AppSettings().systemFolder;
+            q.ParamByName("PASNAME").SetString(JoinPath(base, folder));
             q.ParamByName("DATATYPE").SetInteger(rec % 10 == 0 ? 2 : rec % 7 == 0 ? 3 : 1);
             q.ParamByName("MINOR").SetInteger(rec % 3);
             q.ExecSQL();
@@ -94,9 +100,11 @@ struct TFigures {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int count = 5000, reps = 7;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--sets") == 0) count = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--reps") == 0) reps = std::atoi(argv[i + 1]);
+    bool server = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--server") == 0) server = true;
+        if (i + 1 < argc && std::strcmp(argv[i], "--sets") == 0) count = std::atoi(argv[++i]);
+        if (i + 1 < argc && std::strcmp(argv[i], "--reps") == 0) reps = std::atoi(argv[++i]);
     }
     SetMessageService(std::make_unique<TMessageRecorder>());
     const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
@@ -108,6 +116,7 @@ int main(int argc, char** argv) {
     LoadStartupConnectionSettings();
     CreateDM();
     TLogonInput logon;
+    logon.clientServer = server;
     logon.code = "10";
     logon.password = "demo";
     if (RunLogon(logon) != TLogonOutcome::Accepted || !DM().fnGetSysDef()) {
@@ -116,7 +125,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     FillDataList(count);
-    std::printf("data sets in the list: %d\n", count);
+    std::printf("data sets in the list: %d (%s)\n", count,
+                server ? ("through the server " + AppSettings().hostName).c_str() : "embedded engine");
 
     TFigures open, sortYear, sortCode, search;
     int shown = 0;

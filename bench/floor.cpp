@@ -2,8 +2,9 @@
 //
 //   bench_floor DATA_FOLDER
 //
-// Opens the data set's user database the way the programs do (embedded engine, the installation's
-// login, Shift_JIS connection), sums the valid journal rows by account, period and side in one grouped
+// Opens the data set's user database the way the programs do (embedded engine, or the installation's
+// server when its env.sh names one in SHOSEI_SERVER_HOST; the installation's login, Shift_JIS
+// connection), sums the valid journal rows by account, period and side in one grouped
 // query, fetches every row, and closes. The installation comes from the environment (". DIR/env.sh").
 // Prints the rows, a check that debits equal credits, and the times of the steps on standard error;
 // the process's own run time is what the benchmark compares.
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -33,7 +35,10 @@ int Run(const std::string& folder) {
     const TProgramPlaces places = LoadProgramPlaces();
     const TInstallation inst = OpenInstallation(places);
     TFbDatabase db;
-    OpenDatabase(db, JoinPath(folder, places.info.dataFile), inst);
+    // A server installation's data set is read through its server, as its clients read it.
+    const char* server = std::getenv("SHOSEI_SERVER_HOST");
+    const std::string file = JoinPath(folder, places.info.dataFile);
+    OpenDatabase(db, server && *server ? std::string(server) + ":" + file : file, inst);
     const double attached = Millis(start);
 
     TFbTransaction tr(db, {"read_committed", "rec_version", "nowait", "read"});

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The export benchmark: "rendo export" end to end against the floor, on one large data set.
 #
-#   bench/run_export_bench.sh [--lines N] [--reps R] [--work DIR] [--keep] [--no-build] [-- EXPORT ARGS]
+#   bench/run_export_bench.sh [--server] [--lines N] [--reps R] [--work DIR] [--keep] [--no-build]
+#                             [-- EXPORT ARGS]
 #
+#   --server     a server installation ("rendo init --server"): the floor and the export both read the
+#                data set through the installation's Firebird server, started for the runs and stopped
+#                afterwards (the data set is made while it is stopped)
 #   --lines N    journal rows of the data set (default 1000000)
 #   --reps R     timed runs of each program (default 5), after one untimed run of each
 #   --work DIR   folder of the installation and the data set; a data set made there before by this
@@ -30,6 +34,7 @@ reps=5
 work=
 keep=0
 build_first=1
+server=0
 export_args=()
 
 while [ $# -gt 0 ]; do
@@ -40,7 +45,8 @@ while [ $# -gt 0 ]; do
         --keep) keep=1; shift ;;
         --no-build) build_first=0; shift ;;
         --) shift; export_args=("$@"); break ;;
-        *) sed -n '4,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+        --server) server=1; shift ;;
+        *) sed -n '4,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
     esac
 done
 for n in "$lines" "$reps"; do
@@ -70,18 +76,25 @@ if [ -z "$work" ]; then
         trap 'rm -rf "$work"' EXIT
     fi
 else
+    work_given=1
     mkdir -p "$work"
     work=$(cd "$work" && pwd)
 fi
 inst=$work/inst
 marker=$work/bench-data-$lines
+init_args=()
+if [ "$server" -eq 1 ]; then
+    inst=$work/inst-server
+    marker=$work/bench-data-server-$lines
+    init_args=(--server)
+fi
 
 # --- the data set -----------------------------------------------------------------------------------
 if [ -f "$marker" ] && [ -d "$(cat "$marker")" ]; then
     data=$(cat "$marker")
     echo "data set: $data (made before, $lines journal rows)"
 else
-    [ -e "$inst/env.sh" ] || "$bin/rendo" init "$inst" >/dev/null
+    [ -e "$inst/env.sh" ] || "$bin/rendo" init "$inst" "${init_args[@]}" >/dev/null
     echo "making the data set: $lines journal rows"
     start=$(date +%s%N)
     if ! data=$("$bin/bench_make_data" "$inst" --lines "$lines" 2>"$work/make-data.log"); then
@@ -95,16 +108,37 @@ fi
 # shellcheck disable=SC1091
 . "$inst/env.sh"
 export SHOSEI_PASSWORD=demo
+if [ "$server" -eq 1 ]; then
+    "$bin/rendo" server start "$inst" >/dev/null
+    if [ "$keep" -eq 1 ] || [ -n "${work_given:-}" ]; then
+        trap '"$bin/rendo" server stop "$inst" >/dev/null' EXIT
+    else
+        trap '"$bin/rendo" server stop "$inst" >/dev/null; rm -rf "$work"' EXIT
+    fi
+fi
 
 # --- the runs ----------------------------------------------------------------------------------------
-# One run of a program: appends "<wall ms> <max RSS KB>" to the file named first. Fails on a non-zero exit.
+# CPU time (user + system, ms) the installation's server has used so far; 0 without a server. The
+# server does the database work of both programs in a server installation, so its share counts.
+server_pid=
+if [ "$server" -eq 1 ]; then
+    server_pid=$(cat "$inst/server/firebird/firebird.pid")
+fi
+server_cpu_ms() {
+    if [ -z "$server_pid" ]; then echo 0; return; fi
+    awk -v hz="$(getconf CLK_TCK)" '{print int(($14 + $15) * 1000 / hz)}' "/proc/$server_pid/stat"
+}
+
+# One run of a program: appends "<wall ms> <max RSS KB> <CPU ms of the program> <CPU ms of the server>"
+# to the file named first. Fails on a non-zero exit.
 run() { # results-file program args...
-    local results=$1 stats start end rc
+    local results=$1 stats start end rc server_before
     shift
     stats=$(mktemp "$work/time.XXXXXX")
+    server_before=$(server_cpu_ms)
     start=$(date +%s%N)
     set +e
-    /usr/bin/time -f '%M' -o "$stats" "$@" >/dev/null 2>"$work/last-stderr"
+    /usr/bin/time -f '%M %U %S' -o "$stats" "$@" >/dev/null 2>"$work/last-stderr"
     rc=$?
     set -e
     end=$(date +%s%N)
@@ -113,7 +147,7 @@ run() { # results-file program args...
         sed 's/^/  /' "$work/last-stderr" >&2
         exit 1
     fi
-    echo "$(( (end - start) / 1000000 )) $(tail -n 1 "$stats")" >>"$results"
+    echo "$(( (end - start) / 1000000 )) $(tail -n 1 "$stats" | awk '{printf "%d %d", $1, ($2 + $3) * 1000}') $(( $(server_cpu_ms) - server_before ))" >>"$results"
     rm -f "$stats"
 }
 
@@ -143,6 +177,10 @@ floor_ms=$(cut -d' ' -f1 "$floor_runs" | median)
 export_ms=$(cut -d' ' -f1 "$export_runs" | median)
 export_kb=$(cut -d' ' -f2 "$export_runs" | sort -n | tail -n 1)
 floor_kb=$(cut -d' ' -f2 "$floor_runs" | sort -n | tail -n 1)
+floor_cpu=$(cut -d' ' -f3 "$floor_runs" | median)
+export_cpu=$(cut -d' ' -f3 "$export_runs" | median)
+floor_server_cpu=$(cut -d' ' -f4 "$floor_runs" | median)
+export_server_cpu=$(cut -d' ' -f4 "$export_runs" | median)
 
 ms() { awk -v m="$1" 'BEGIN {printf "%.3f s", m / 1000}'; }
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f MB", k / 1024}'; }
@@ -151,6 +189,7 @@ cpu=$(awk -F': *' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 echo
 echo "machine:      $(nproc) cores, ${cpu:-unknown CPU}, $(awk '/^MemTotal/ {printf "%.1f GB", $2 / 1048576}' /proc/meminfo)"
 echo "load average: $load_before before the runs, $(cut -d' ' -f1-3 /proc/loadavg) after"
+echo "installation: $([ "$server" -eq 1 ] && echo "server ($SHOSEI_SERVER_HOST, loopback), both programs through it" || echo "local, embedded engine")"
 echo "data set:     $lines journal rows, database $(du -m "$data"/*.fdb | awk '{print $1}') MB"
 echo "export:       rendo export ${export_args[*]:-(default tax treatment of the data set)}, $reps runs after one untimed run"
 echo "floor query:  ${floor_report#bench_floor: }"
@@ -159,6 +198,10 @@ echo "export runs:  $(cut -d' ' -f1 "$export_runs" | tr '\n' ' ')ms"
 echo "floor:        median $(ms "$floor_ms"), peak memory $(mb "$floor_kb")"
 echo "export:       median $(ms "$export_ms"), peak memory $(mb "$export_kb")"
 ratio=$(awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", e / f}')
+echo "CPU time:     floor median $(ms "$floor_cpu"), export median $(ms "$export_cpu") (the program itself)"
+if [ "$server" -eq 1 ]; then
+    echo "server CPU:   during the floor median $(ms "$floor_server_cpu"), during the export median $(ms "$export_server_cpu")"
+fi
 echo "ratio:        $ratio (export / floor)"
 if awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {exit !(e <= 1.1 * f)}'; then
     echo "PASS time:    the export takes $ratio times the floor (target 1.1 at most)"

@@ -348,8 +348,9 @@ int TDataInfomation::ReadLocal(const std::string& folder) {
 int TDataInfomation::ReadServer(const std::string& host, const std::string& folder) {
     TDM& dm = DM();
     const bool connectedHere = !dm.IBDatabaseDEF.Connected();
-    if (connectedHere && !dm.fnAccDefConnected(host, true)) return 1;
+    if (connectedHere && !dm.fnAccDefConnected(host, true)) return kStatusNotRead;
     bool locked = false;
+    int result = 1;
     try {
         // The data list of main data sets, or of the other data sets outside a "DATA" folder.
         const bool mainList = AsciiUpper(folder).find("/DATA/") != std::string::npos;
@@ -382,25 +383,31 @@ int TDataInfomation::ReadServer(const std::string& host, const std::string& fold
             rec_.verText = q.FieldByName("VER_TEXT").AsString();
         });
         if (!locked) {
-            const bool attached = dm.AccDatInConnection(1, host, true, folder);
-            if (dm.fnAccDatConnected(host, folder, false)) {
+            // A use that can't be asked, or a record that can't be read, is no "free" (both reported).
+            const TReply attached = dm.AccDatInConnection(1, host, true, folder);
+            if (attached.IsUnknown()) {
+                result = kStatusNotRead;
+            } else if (dm.fnAccDatConnected(host, folder, false)) {
+                int read = 0;
                 try {
-                    GetDataInfoRec();
+                    read = GetDataInfoRec();
                 } catch (...) {
                     dm.fnAccDatDisconnect(folder, false, false);
                     throw;
                 }
                 dm.fnAccDatDisconnect(folder, false, false);
-                rec_.status = attached ? dsInUse : dsFree;
+                rec_.status = attached.IsYes() ? dsInUse : dsFree;
+                if (read != 1) result = kStatusNotRead;
             } else {
                 rec_.status = dsNoData;
             }
         }
     } catch (const std::exception& e) {
         ReportFbError(e, "TDataInfomation.ReadIniFile", "ロック情報の取得に失敗しました。", true);
+        result = kStatusNotRead;
     }
     if (connectedHere) dm.IBDatabaseDEF.Close();
-    return 1;
+    return result;
 }
 
 void TDataInfomation::RecordMarkOwner(const std::string& folder) {
@@ -571,14 +578,18 @@ bool TDataInfomation::IsUseData(const std::string& folder) {
 }
 
 int TDataInfomation::CheckDataStatus(const std::string& folder, bool reportMissingData, bool reportStatus) {
-    TDM& dm = DM();
-    const bool hasData = LocalKind() ? FileExists(DataFile(folder)) : dm.FExist(DataFile(folder));
-    if (!hasData) {
+    const TReply hasData = LocalKind() ? AskFileExists(DataFile(folder)) : DM().AskFExist(DataFile(folder));
+    if (hasData.IsUnknown()) {
+        // Whether the data is there could not be asked: a refusal with the reason, never "no data".
+        MessageDlg(hasData.Message(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return kStatusNotRead;
+    }
+    if (hasData.IsNo()) {
         if (!reportMissingData) return 1;
         MessageDlg("このフォルダには財務データがありません。\r", TMsgDlgType::Warning, {TMsgDlgBtn::OK});
         return 0;
     }
-    ReadIniFile(folder);
+    if (ReadIniFile(folder) == kStatusNotRead) return kStatusNotRead;
     const int status = rec_.status;
     bool allowedStatus = false;
     if (connectionKind == kConnectLocal)

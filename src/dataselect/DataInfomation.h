@@ -29,6 +29,11 @@ enum TDataStatus : int {
     dsDamaged = 10,
 };
 
+// What the status reads answer when the state could not be read (the server did not answer, the use
+// of the database could not be asked): never a state, and never to be taken for "free". The failure has
+// been shown.
+constexpr int kStatusNotRead = -1;
+
 // The name of a data state as messages show it ("状態不明" for a value outside 0..10).
 std::string DataStatusName(int status);
 
@@ -119,7 +124,8 @@ public:
     // The same for a data folder: 0 when its data file is missing or its database can't be opened.
     int GetFolderDataInfoRec(const std::string& folder);
     // Reads the information of a data folder into the record (the file, or in the server kinds the data
-    // list and the server): 1, or 0 when the local folder has neither database nor information file.
+    // list and the server): 1, 0 when the local folder has neither database nor information file, or
+    // kStatusNotRead when the server could not be asked (reported; the record is then no state to go by).
     int ReadIniFile(const std::string& host, const std::string& folder);
     int ReadIniFile(const std::string& folder);
     // Rewrites section "DATASTS" or "DATAINFO" (empty: both) of the folder's file from the record.
@@ -137,6 +143,8 @@ public:
     void UpdateDataInfomation(const std::string& host, const std::string& folder,
                               const TDataInfomationRec& rec);
     bool IsUseData(const std::string& folder);
+    // The state of a data folder for choosing it (shown unless it allows the work and reportStatus is
+    // off); kStatusNotRead (shown) when the data file or the state could not be asked for.
     int CheckDataStatus(const std::string& folder, bool reportMissingData, bool reportStatus);
     std::string GetVersionText(int major, int minor) const;
 

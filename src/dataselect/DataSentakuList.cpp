@@ -815,6 +815,17 @@ void TDataSentakuListCtl::RenumberDataList() {
         u.SetSQL(std::string("UPDATE ") + TableName() + " SET REC=:NEWREC");
         u.AddSQL("WHERE (REC=:OLDREC) AND (GROUPID=:GROUPID)");
         if (dataPlace_ > 0) u.AddSQL("AND (DATAPLACEREC=:DATAPLACEREC)");
+        // The distributed data sets of the standard place hang on their parent's number: they move
+        // with it. Children left under a number no parent holds are nobody's and make room first.
+        const bool withChildren = dataPlace_ == 0;
+        TFbQuery dropOrphans(Tr());
+        TFbQuery moveChildren(Tr());
+        if (withChildren) {
+            dropOrphans.SetSQL("DELETE FROM CHILD_DATALIST");
+            dropOrphans.AddSQL("WHERE (REC=:REC) AND (GROUPID=:GROUPID)");
+            moveChildren.SetSQL("UPDATE CHILD_DATALIST SET REC=:NEWREC");
+            moveChildren.AddSQL("WHERE (REC=:OLDREC) AND (GROUPID=:GROUPID)");
+        }
         int expected = ProductInfo().dataListCnt + 1;
         for (int old : recs) {
             if (old != expected) {
@@ -823,6 +834,15 @@ void TDataSentakuListCtl::RenumberDataList() {
                 u.ParamByName("GROUPID").SetInteger(GroupId());
                 SetIf(u, "DATAPLACEREC", dataPlace_);
                 u.ExecSQL();
+                if (withChildren) {
+                    dropOrphans.ParamByName("REC").SetInteger(expected);
+                    dropOrphans.ParamByName("GROUPID").SetInteger(GroupId());
+                    dropOrphans.ExecSQL();
+                    moveChildren.ParamByName("NEWREC").SetInteger(expected);
+                    moveChildren.ParamByName("OLDREC").SetInteger(old);
+                    moveChildren.ParamByName("GROUPID").SetInteger(GroupId());
+                    moveChildren.ExecSQL();
+                }
             }
             ++expected;
         }

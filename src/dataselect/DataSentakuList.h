@@ -122,7 +122,8 @@ public:
     int GetSentakuRecFromPath(const std::string& folder, TDataSentakuRec& rec);
     static void InitDataListRec(TDataListRec& rec, const std::string& folder);
     static void SetDataListRecFromInfo(const TDataInfomationRec& info, TDataListRec& rec);
-    // Closes the gaps in the added areas (REC above the capacity) of the server kinds.
+    // Closes the gaps in the added areas (REC above the capacity) of the server kinds; the children of a
+    // renumbered row move with it. One transaction: a failure leaves the numbers as they were.
     void RenumberDataList();
     int GetRecByPasName(const std::string& folder);
 

@@ -190,7 +190,12 @@ int CheckSentakuFolder(TDataInfomation& info, const std::string& folder, int syo
     const int status = info.CheckDataStatus(folder, true, true);
     const bool allowed = status == dsFree || (IsServerConnection(kind) && status == dsInUse);
     if (!allowed) return status == dsDamaged ? scDamaged : scRefused;
-    if (DM().FExist(JoinPath(folder, TDM::kUserDbFile))) return scData;
+    const TReply hasData = DM().AskFExist(JoinPath(folder, TDM::kUserDbFile));
+    if (hasData.IsYes()) return scData;
+    if (hasData.IsUnknown()) {
+        MessageDlg(hasData.Message(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return scRefused;
+    }
     if (kind == kConnectLocal) return scNoData;
     MessageDlg(kNoDataFile, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     return scRefused;

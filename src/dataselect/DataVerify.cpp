@@ -8,22 +8,16 @@
 #include "platform/Paths.h"
 
 namespace shosei {
-namespace {
-bool damaged = false;
-}
-
-bool LastVerifyFoundDamage() {
-    return damaged;
-}
-
 int VerifyData(const std::string& host, const std::string& folder, bool silent) {
-    damaged = false;
     TDM& dm = DM();
     const bool local = host.empty() || host == "127.0.0.1";
-    if (dm.ValidateAccDat(local ? 3 : 0, local ? std::string() : host, JoinPath(folder, TDM::kUserDbFile)))
-        return 1;
-
-    damaged = true;
+    const TReply sound =
+        dm.ValidateAccDat(local ? 3 : 0, local ? std::string() : host, JoinPath(folder, TDM::kUserDbFile));
+    if (sound.IsYes()) return 1;
+    if (sound.IsUnknown()) {
+        if (!silent) MessageDlg(sound.Message(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return -1;
+    }
     if (!silent)
         MessageDlg("データ検証の結果、このデータは破損している恐れがあります。\rデータのバックアップを行って"
                    "いる場合は、"

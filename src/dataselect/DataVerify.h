@@ -6,9 +6,10 @@
 namespace shosei {
 
 // Validates "<folder>/qvacc.fdb" (locally when the host is empty or 127.0.0.1, else on that server).
-// Returns 1 when the file is sound, 0 when it is damaged; unless silent the damage is shown. The damage
-// flag of the last check is kept (LastVerifyFoundDamage).
+// Returns 1 when the file is sound, 0 when the validation found damage (then, and only then, the data
+// set is marked damaged; unless silent the damage is shown), -1 when the validation could not be run
+// (refused, unreachable, the file missing or held; unless silent the reason is shown), which marks
+// nothing.
 int VerifyData(const std::string& host, const std::string& folder, bool silent);
-bool LastVerifyFoundDamage();
 
 } // namespace shosei

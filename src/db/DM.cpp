@@ -164,16 +164,16 @@ bool TDM::fnAccDatDisconnect(const std::string& folder, bool recordClosing, bool
     return true;
 }
 
-bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnConnection,
-                             const std::string& folder) {
+TReply TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnConnection,
+                               const std::string& folder) {
     const std::string h = HostOrSettings(host);
-    if (IsBlank(folder)) return false;
+    if (IsBlank(folder)) return TReply::No();
     // Paths have no short form here; the comparison is on the lower-cased full path.
     const std::string target = AsciiLower(JoinPath(folder, kind == 0 ? kSystemDbFile : kUserDbFile));
     TFbDatabase& own = kind == 0 ? IBDatabaseDEF : IBDatabaseDAT;
     const bool reopen = !keepOwnConnection && own.Connected();
     if (reopen) own.Close();
-    bool inUse = false;
+    TReply inUse = TReply::No();
     try {
         TFbServices services;
         const bool tcp = !IsLocalInstallation() && h != "127.0.0.1";
@@ -181,10 +181,12 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnConn
         services.UserName = AppSettings().dbUser;
         services.Password = AppSettings().dbPassword;
         for (const std::string& name : services.AttachedDatabases())
-            if (AsciiLower(name) == target) inUse = true;
+            if (AsciiLower(name) == target) inUse = TReply::Yes();
     } catch (const std::exception& e) {
+        // Nobody can be said to use it or not: the caller must not take the data set for free.
         ReportFbError(e, "TDM.AccDatInConnection", "データベースの使用情報の取得に失敗しました。", true);
-        inUse = false;
+        inUse = TReply::Unknown("データベースの使用情報の取得に失敗しました。\r\r[詳細情報]\r" +
+                                std::string(e.what()));
     }
     if (reopen) {
         try {
@@ -211,22 +213,39 @@ bool TDM::AccDatDropDatabase(const std::string& host, const std::string& folder)
     }
 }
 
-bool TDM::ValidateAccDat(int protocol, const std::string& host, const std::string& path) {
+namespace {
+
+// Failures of the validation that are its finding: the file is no database or its pages are broken.
+// Every other failure (refused, unreachable, the file missing or held) means the validation could not
+// be run, which says nothing about the file.
+bool IsDamageFinding(int64_t code) {
+    constexpr int64_t kBadDbFormat = 335544323, kBugCheck = 335544333, kDbCorrupt = 335544335,
+                      kBadPage = 335544405, kBadChecksum = 335544649;
+    return code == kBadDbFormat || code == kBugCheck || code == kDbCorrupt || code == kBadPage ||
+           code == kBadChecksum;
+}
+
+} // namespace
+
+TReply TDM::ValidateAccDat(int protocol, const std::string& host, const std::string& path) {
     const bool wasConnected = IBDatabaseDAT.Connected();
     if (wasConnected) IBDatabaseDAT.Close(); // the validation needs the file to itself
-    bool sound = false;
+    TReply sound = TReply::Unknown({});
     try {
         TFbServices services;
         if (protocol != 3) services.ServerName = host;
         services.UserName = AppSettings().dbUser;
         services.Password = AppSettings().dbPassword;
         const auto lines = services.ValidateDatabase(path);
-        sound =
-            std::all_of(lines.begin(), lines.end(), [](const std::string& line) { return IsBlank(line); });
+        sound = TReply::Of(
+            std::all_of(lines.begin(), lines.end(), [](const std::string& line) { return IsBlank(line); }));
     } catch (const EFbError& e) {
-        sound = e.ErrorCode() == 335544325 || e.ErrorCode() == 335544344;
-    } catch (const std::exception&) {
-        sound = false;
+        sound =
+            IsDamageFinding(e.ErrorCode())
+                ? TReply::No()
+                : TReply::Unknown("データの検証を行えませんでした。\r\r[詳細情報]\r" + std::string(e.what()));
+    } catch (const std::exception& e) {
+        sound = TReply::Unknown("データの検証を行えませんでした。\r\r[詳細情報]\r" + std::string(e.what()));
     }
     if (wasConnected) {
         try {
@@ -247,15 +266,22 @@ int TDM::CheckDataDamage(const std::string& host, const std::string& folder, boo
 }
 
 bool TDM::ServerFileOperation(const std::string& mode, const std::string& path1, const std::string& path2) {
+    const TReply answer = AskServerFileOperation(mode, path1, path2);
+    if (answer.IsUnknown()) MessageDlg(answer.Message(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
+    return answer.IsYes();
+}
+
+TReply TDM::AskServerFileOperation(const std::string& mode, const std::string& path1,
+                                   const std::string& path2) {
     std::string m = mode;
     for (auto& c : m)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     const bool fileMode = m == "FEXIST" || m == "FCOPY" || m == "FDEL";
     const bool dirMode = m == "DEXIST" || m == "MKDIR" || m == "RMDIR";
-    if ((!fileMode && !dirMode) || IsBlank(path1) || (m == "FCOPY" && IsBlank(path2))) return false;
+    if ((!fileMode && !dirMode) || IsBlank(path1) || (m == "FCOPY" && IsBlank(path2))) return TReply::No();
     TFbTransaction& tr = IBTransactionDEF;
     try {
-        return InTransaction(tr, [&] {
+        return TReply::Of(InTransaction(tr, [&] {
             TFbQuery q(tr);
             if (fileMode) {
                 q.SetSQL("SELECT WBOOL FROM FILEOPERATION(:MODE,:FILEPATH1,:FILEPATH2)");
@@ -267,7 +293,7 @@ bool TDM::ServerFileOperation(const std::string& mode, const std::string& path1,
             q.ParamByName("FILEPATH1").SetString(path1);
             q.Open();
             return !q.Eof() && q.FieldByName("WBOOL").AsInteger() == 1;
-        });
+        }));
     } catch (const std::exception& e) {
         std::string message = "サーバーへのファイル操作(" + m + ")に失敗しました。";
         if (MissingServerProcedure(e))
@@ -275,9 +301,18 @@ bool TDM::ServerFileOperation(const std::string& mode, const std::string& path1,
                        (fileMode ? "FILEOPERATION" : "DIRECTORYTEST") +
                        ")がありません。モジュール shosei_udr (libshosei_udr.so) をサーバーの plugins/udr "
                        "フォルダに置き、システムデータベースにプロシージャを登録して下さい。";
-        ReportFbError(e, "TDM.ServerFileOperation", message, true);
-        return false;
+        // Logged here; the message goes to the caller, which shows it where it fits.
+        ReportFbError(e, "TDM.ServerFileOperation", "", true);
+        return TReply::Unknown(message + "\r\r[詳細情報]\r" + e.what());
     }
+}
+
+TReply TDM::AskDExist(const std::string& path) {
+    return IsLocalInstallation() ? AskDirectoryExists(path) : AskServerFileOperation("DEXIST", path);
+}
+
+TReply TDM::AskFExist(const std::string& path) {
+    return IsLocalInstallation() ? AskFileExists(path) : AskServerFileOperation("FEXIST", path);
 }
 
 bool TDM::DExist(const std::string& path) {

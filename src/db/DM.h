@@ -4,6 +4,7 @@
 // the database names for a local or a server installation, supplies the login, keeps the transaction
 // discipline (an operation starts and ends only the transaction it found inactive), and reports every
 // database failure through the error reporter.
+#include "core/Reply.h"
 #include "db/AccInfo.h"
 #include "db/AccReg.h"
 #include "db/FbDatabase.h"
@@ -45,18 +46,33 @@ public:
     bool fnFileManConnected(const std::string& host);
     bool fnAccDatConnected(const std::string& host, const std::string& folder, bool recordOpening);
     bool fnAccDatDisconnect(const std::string& folder, bool recordClosing, bool updateDataList);
-    // Is the system (kind 0) or user (kind 1) database of the folder attached by anybody on the server.
-    bool AccDatInConnection(int kind, const std::string& host, bool keepOwnConnection,
-                            const std::string& folder);
+    // Is the system (kind 0) or user (kind 1) database of the folder attached by anybody on the server;
+    // unknown (reported, and with the message) when the server can't tell.
+    TReply AccDatInConnection(int kind, const std::string& host, bool keepOwnConnection,
+                              const std::string& folder);
     bool AccDatDropDatabase(const std::string& host, const std::string& folder);
-    // Full validation of a database file; protocol 0 TCP (with host), 3 local.
-    bool ValidateAccDat(int protocol, const std::string& host, const std::string& path);
+    // Full validation of a database file; protocol 0 TCP (with host), 3 local. Yes: sound; no: the
+    // validation found damage; unknown (with the message): it could not be run (refused, unreachable,
+    // the file missing or held by another program).
+    TReply ValidateAccDat(int protocol, const std::string& host, const std::string& path);
+    // The damage check of a data set (when the operator's setting asks for it, or always): 1 sound or not
+    // checked, 0 damaged, -1 the check could not be run.
     int CheckDataDamage(const std::string& host, const std::string& folder, bool always, bool silent);
 
     // A file operation the database server performs ("FEXIST", "FCOPY", "FDEL", "DEXIST", "MKDIR",
-    // "RMDIR"); true when the server reports success. Needs the server's file procedures.
+    // "RMDIR"); true when the server reports success. Needs the server's file procedures. A failure to
+    // ask is shown to the user and gives false.
     bool ServerFileOperation(const std::string& mode, const std::string& path1,
                              const std::string& path2 = {});
+    // The same as a three-way answer: yes, no, or unknown with the message ("サーバーへのファイル操作
+    // (...)に失敗しました。" and the reason) when the server could not be asked. The failure is logged,
+    // not shown: the caller shows it in its own context.
+    TReply AskServerFileOperation(const std::string& mode, const std::string& path1,
+                                  const std::string& path2 = {});
+    // Is there a folder / a regular file at the path: asked here for a local installation, of the server
+    // otherwise. Unknown (with the message, not shown) when that can't be told.
+    TReply AskDExist(const std::string& path);
+    TReply AskFExist(const std::string& path);
     // Directory and file operations: done here for a local installation, by the server otherwise.
     bool DExist(const std::string& path);
     bool MkDir(const std::string& path);

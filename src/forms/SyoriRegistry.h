@@ -105,7 +105,7 @@ int32_t StartSyori(const std::string& name, int mode, const std::string& paramTe
 using TStartSyoriHook =
     std::function<int32_t(const std::string& name, int mode, const std::string& paramText)>;
 using TMenuRequestHook = std::function<int32_t(int request, const std::string& text)>;
-// Returns the verification result: 1 the data is sound, 0 it is damaged.
+// Returns the verification result: 1 the data is sound, 0 it is damaged, -1 it could not be verified.
 using TDataVerifyHook =
     std::function<int32_t(const std::string& host, const std::string& folder, bool silent)>;
 

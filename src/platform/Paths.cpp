@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace shosei {
@@ -42,6 +43,28 @@ bool DirectoryExists(const std::string& path) {
 bool FileExists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+// Yes when the path is of the kind `isKind` tells, no when nothing is there or something else is,
+// unknown when stat fails for any other reason than a missing path.
+TReply AskPathKind(const std::string& path, bool (*isKind)(mode_t)) {
+    if (path.empty()) return TReply::No();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return TReply::Of(isKind(st.st_mode));
+    if (errno == ENOENT || errno == ENOTDIR) return TReply::No();
+    return TReply::Unknown("「" + path + "」を調べられませんでした。\r" + std::strerror(errno));
+}
+
+} // namespace
+
+TReply AskDirectoryExists(const std::string& path) {
+    return AskPathKind(path, [](mode_t mode) { return S_ISDIR(mode); });
+}
+
+TReply AskFileExists(const std::string& path) {
+    return AskPathKind(path, [](mode_t mode) { return S_ISREG(mode); });
 }
 
 bool ForceDirectories(const std::string& path) {

@@ -1,5 +1,7 @@
 #pragma once
 // Path helpers. Paths use "/" separators; parts are joined with exactly one separator.
+#include "core/Reply.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,10 @@ std::string ExtractFileName(std::string_view path);
 std::string ExcludeTrailingDelimiter(std::string_view path);
 bool DirectoryExists(const std::string& path);
 bool FileExists(const std::string& path);
+// The same as three-way answers: yes, no (nothing there, or something of the other kind), or unknown
+// when the path can't be looked at (no permission, an I/O error, a link loop), with the reason.
+TReply AskDirectoryExists(const std::string& path);
+TReply AskFileExists(const std::string& path);
 // Creates the folder and every missing parent; true when the folder exists afterwards. The root and an
 // empty path are never created.
 bool ForceDirectories(const std::string& path);

@@ -222,6 +222,9 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     exp.CreateKeisansyo();
 
     TLogonInput logon;
+    // The kind of the last logon, as the logon dialog preselects it: a client of a server installation
+    // works through the server.
+    logon.clientServer = ReadConnectKind() == kConnectServer;
     logon.code = !options.operatorCode.empty()    ? options.operatorCode
                  : std::getenv("SHOSEI_OPERATOR") ? std::getenv("SHOSEI_OPERATOR")
                                                   : "";
@@ -263,7 +266,7 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     try {
         checked = CheckSentakuFolder(*session.info_, folder, 3);
     } catch (const std::exception&) {
-        checked = DM().CheckDataDamage(s.hostName, folder, false, false) == 1 ? scRefused : scDamaged;
+        checked = DM().CheckDataDamage(s.hostName, folder, false, false) == 0 ? scDamaged : scRefused;
     }
     if (checked == scDamaged || session.info_->Rec().status == dsDamaged) {
         MessageDlg(DataOperatorBoxText("選択データの状態", folder, session.info_->Rec(),

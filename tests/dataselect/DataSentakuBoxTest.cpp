@@ -322,7 +322,6 @@ private slots:
         QCOMPARE(VerifyData("", aoba, true), 0);
         QVERIFY(recorder->Boxes().empty());
         QCOMPARE(VerifyData("", aoba, false), 0);
-        QVERIFY(LastVerifyFoundDamage());
         QCOMPARE(BoxTexts(),
                  (QStringList{QString::fromUtf8("データ検証の結果、このデータは破損している恐れがあります。\r"
                                                 "データのバックアップを行っている場合は、"
@@ -334,7 +333,6 @@ private slots:
         QCOMPARE(Cell(RowOfCode("AB01"), colDataStatus), QStringLiteral("1"));
         QCOMPARE(box->KeyButton(Qt::Key_F12)->text(), QStringLiteral("F12:"));
         QCOMPARE(VerifyData("", maker, false), 1);
-        QVERIFY(!LastVerifyFoundDamage());
     }
 
     // ---- The wizard's data page ---------------------------------------------------------------------

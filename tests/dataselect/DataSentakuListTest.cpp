@@ -258,6 +258,11 @@ TEST_F(DataSentakuListTest, ServerKindsInsertAndRenumberAddedAreas) {
     for (int rec : {1, 121, 122, 123})
         Row(kGroup, rec, "D" + std::to_string(rec), "/s/" + std::to_string(rec));
     Row(kOtherGroup, 125, "他", "/s/other");
+    // Distributed data sets under 123 and 121, and another group's under 123.
+    Child(kGroup, 123, 1, "子1", "/s/123/a");
+    Child(kGroup, 123, 2, "子2", "/s/123/b");
+    Child(kGroup, 121, 1, "子0", "/s/121/a");
+    Child(kOtherGroup, 123, 1, "他の子", "/s/other/a");
     TDataSentakuListCtl list;
     list.connectionKind = 1;
     EXPECT_EQ(list.GetDataFolderName(1), 124);
@@ -265,11 +270,20 @@ TEST_F(DataSentakuListTest, ServerKindsInsertAndRenumberAddedAreas) {
     r.REC = 122;
     ASSERT_TRUE(list.GetDataListRecord(false, r, true));
     ASSERT_TRUE(list.DeleteDataListRecord(r, true));
+    // A child left under the freed number by an earlier fault belongs to nobody.
+    Child(kGroup, 122, 1, "迷子", "/s/122/a");
     list.RenumberDataList();
     EXPECT_EQ(Text("SELECT LIST(REC) FROM (SELECT REC FROM DATALIST WHERE GROUPID=1 ORDER BY REC)"),
               "1,121,122");
     EXPECT_EQ(Text("SELECT PASNAME FROM DATALIST WHERE GROUPID=1 AND REC=122"), "/s/123");
     EXPECT_EQ(Text("SELECT REC FROM DATALIST WHERE GROUPID=2"), "125");
+    // The children moved with their parent; the other rows' children stayed.
+    EXPECT_EQ(Text("SELECT LIST(ENTTEXT) FROM (SELECT ENTTEXT FROM CHILD_DATALIST WHERE GROUPID=1 AND "
+                   "REC=122 ORDER BY ROWNO)"),
+              "子1,子2");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CHILD_DATALIST WHERE GROUPID=1 AND REC=123"), 0);
+    EXPECT_EQ(Text("SELECT ENTTEXT FROM CHILD_DATALIST WHERE GROUPID=1 AND REC=121"), "子0");
+    EXPECT_EQ(Text("SELECT ENTTEXT FROM CHILD_DATALIST WHERE GROUPID=2 AND REC=123"), "他の子");
 
     TDataListRec added;
     added.PASNAME = "/s/new";

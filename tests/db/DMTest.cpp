@@ -104,11 +104,20 @@ TEST_F(DMTest, FailedUserConnectionsExplainAndCheckForDamageUnlessTheFileIsMissi
     EXPECT_EQ(recorder->Boxes().size(), 3u);
 }
 
-TEST_F(DMTest, ValidationTellsSoundFromDamaged) {
-    EXPECT_TRUE(DM().ValidateAccDat(3, "", tree.Sub("data1/qvacc.fdb")));
+TEST_F(DMTest, ValidationTellsSoundFromDamagedFromNotValidated) {
+    EXPECT_TRUE(DM().ValidateAccDat(3, "", tree.Sub("data1/qvacc.fdb")).IsYes());
     tree.Write("broken/qvacc.fdb", std::string(32768, '\x5a'));
-    EXPECT_FALSE(DM().ValidateAccDat(3, "", tree.Sub("broken/qvacc.fdb")));
-    EXPECT_TRUE(DM().ValidateAccDat(3, "", tree.Sub("nowhere/qvacc.fdb"))); // I/O error counts as sound
+    EXPECT_TRUE(DM().ValidateAccDat(3, "", tree.Sub("broken/qvacc.fdb")).IsNo());
+    // A file that isn't there, or a validation the engine refuses, says nothing about damage.
+    const TReply missing = DM().ValidateAccDat(3, "", tree.Sub("nowhere/qvacc.fdb"));
+    EXPECT_TRUE(missing.IsUnknown());
+    EXPECT_NE(missing.Message().find("データの検証を行えませんでした。"), std::string::npos)
+        << missing.Message();
+    const std::string user = AppSettings().dbUser;
+    AppSettings().dbUser = "NOBODY";
+    const TReply refused = DM().ValidateAccDat(3, "", tree.Sub("data1/qvacc.fdb"));
+    AppSettings().dbUser = user;
+    EXPECT_TRUE(refused.IsUnknown()) << static_cast<int>(refused.kind());
 }
 
 TEST_F(DMTest, SettingsRowsAreCreatedWithTheirDefaultsAndKeepTheirType) {

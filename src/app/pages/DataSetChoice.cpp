@@ -7,7 +7,6 @@
 #include "dataselect/DataConnect.h"
 #include "dataselect/DataInfomation.h"
 #include "dataselect/DataSentakuList.h"
-#include "dataselect/DataVerify.h"
 #include "dataselect/KensakuJyoken.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
@@ -16,6 +15,7 @@
 #include "forms/ProgressDialog.h"
 #include "forms/SyoriRegistry.h"
 #include "platform/AppSettings.h"
+#include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
@@ -186,7 +186,9 @@ int TDataSetChoice::ReceiveSharedData(bool automatic, int netDrive, int kyoyuLoc
 int TDataSetChoice::StoreSharedData() {
     const TAppSettings& s = AppSettings();
     if (s.connectionKind != 0 || TrimWide(s.userDataFolder).empty()) return 1;
-    if (LastVerifyFoundDamage()) return 0; // damaged data is never stored back
+    // Damaged data is never stored back: the verification that found the damage marked the data set.
+    const TIniFile marks(TDataInfomation::IniFileName(s.userDataFolder));
+    if (marks.ReadInteger(TDataInfomation::kSectionStatus, "STATUS", dsFree) == dsDamaged) return 0;
     if (SysDef().kyoyuAuto == 0) return 1;
     std::string sharePath;
     int netDrive = 0, kyoyuLock = 0;

@@ -2,11 +2,12 @@
 
 #include "core/TextRoutines.h"
 #include "dataselect/ServerSettings.h"
+#include "dataselect/ui/ComputerSelectBox.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
+#include "platform/Paths.h"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,23 @@
 #include <QVBoxLayout>
 
 namespace shosei {
+namespace {
+
+// The product's data folder below the server's root, offered when the settings name none.
+std::string DefaultDataFolder() {
+    return JoinPath("/", ProductInfo().serverDir);
+}
+
+// An absolute folder without ".." parts or control characters: anything else could name a place other
+// than the one the user meant once the database names are made from it.
+bool IsServerDataFolder(const std::string& folder) {
+    if (folder.empty() || folder.front() != '/') return false;
+    for (const char c : folder)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return ("/" + folder + "/").find("/../") == std::string::npos;
+}
+
+} // namespace
 
 TAppIniCreateBox::TAppIniCreateBox(int kind, QWidget* parent) : QDialog(parent), kind_(kind) {
     setWindowTitle(QString::fromUtf8("データサーバーの設定"));
@@ -27,17 +45,22 @@ TAppIniCreateBox::TAppIniCreateBox(int kind, QWidget* parent) : QDialog(parent),
     auto* group = new QGroupBox(QString::fromUtf8("データサーバー"), this);
     auto* form = new QFormLayout(group);
     edtHost = new QLineEdit(group);
+    edtHost->setObjectName(QStringLiteral("edtHost"));
     edtHost->setToolTip(QString::fromUtf8("接続先のコンピューター名またはIPアドレスを入力して下さい。"));
-    form->addRow(QString::fromUtf8("コンピュータ名:"), edtHost);
-    // The place of the data on the server: the product's server folder below the server's root.
-    cmbDrive = new QComboBox(group);
-    cmbDrive->addItem(QStringLiteral("/"));
-    edtPath = new QLineEdit(QString::fromStdString(ProductInfo().serverDir), group);
-    edtPath->setReadOnly(true);
-    auto* place = new QHBoxLayout;
-    place->addWidget(cmbDrive);
-    place->addWidget(edtPath);
-    form->addRow(QString::fromUtf8("データの場所:"), place);
+    btnBrowse = new QPushButton(QString::fromUtf8("参照"), group);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    btnBrowse->setToolTip(QString::fromUtf8("ネットワークに接続されているコンピュータを表示します。"));
+    auto* computer = new QHBoxLayout;
+    computer->addWidget(edtHost);
+    computer->addWidget(btnBrowse);
+    form->addRow(QString::fromUtf8("コンピュータ名:"), computer);
+    // The data folder on the server. There are no drive letters here: the whole path is given, and any
+    // folder of the server may hold the data, not only the product's default below the root.
+    edtPath = new QLineEdit(group);
+    edtPath->setObjectName(QStringLiteral("edtPath"));
+    edtPath->setToolTip(
+        QString::fromUtf8("サーバー上のデータのフォルダを「/」で始まるパスで入力して下さい。"));
+    form->addRow(QString::fromUtf8("データの場所:"), edtPath);
     edtUser = new QLineEdit(group);
     edtPassword = new QLineEdit(group);
     edtPassword->setEchoMode(QLineEdit::Password);
@@ -54,6 +77,7 @@ TAppIniCreateBox::TAppIniCreateBox(int kind, QWidget* parent) : QDialog(parent),
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &TAppIniCreateBox::OKBtnClick);
+    connect(btnBrowse, &QPushButton::clicked, this, &TAppIniCreateBox::BrowseBtnClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
@@ -64,6 +88,8 @@ TAppIniCreateBox::TAppIniCreateBox(int kind, QWidget* parent) : QDialog(parent),
     }
     const TAppSettings& s = AppSettings();
     edtHost->setText(QString::fromStdString(s.hostName));
+    edtPath->setText(
+        QString::fromStdString(TrimWide(s.systemFolder).empty() ? DefaultDataFolder() : s.systemFolder));
     edtUser->setText(QString::fromStdString(s.dbUser));
     edtPassword->setText(QString::fromStdString(s.dbPassword));
 }
@@ -84,6 +110,12 @@ void TAppIniCreateBox::OKBtnClick() {
                    {TMsgDlgBtn::OK});
         return;
     }
+    const std::string folder = ExcludeTrailingDelimiter(edtPath->text().trimmed().toStdString());
+    if (!IsServerDataFolder(folder)) {
+        MessageDlg("データの場所が正しくありません。\r「/」で始まるサーバー上のフォルダを入力して下さい。",
+                   TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return;
+    }
     if (user.empty()) {
         MessageDlg("データベースのユーザーが指定されていません。\r入力してください。", TMsgDlgType::Error,
                    {TMsgDlgBtn::OK});
@@ -95,7 +127,7 @@ void TAppIniCreateBox::OKBtnClick() {
         return;
     }
     s.hostName = kind_ == 0 ? std::string() : host;
-    s.systemFolder = cmbDrive->currentText().toStdString() + edtPath->text().toStdString();
+    s.systemFolder = folder;
     s.dbUser = user;
     s.dbPassword = password;
     s.goGlobal = kind_ == 2;
@@ -107,6 +139,13 @@ void TAppIniCreateBox::OKBtnClick() {
         return;
     }
     accept();
+}
+
+void TAppIniCreateBox::BrowseBtnClick() {
+    TComputerSelectBox box(this);
+    if (box.exec() != QDialog::Accepted) return;
+    const QString chosen = box.Chosen();
+    if (!chosen.isEmpty()) edtHost->setText(chosen);
 }
 
 } // namespace shosei

@@ -3,8 +3,8 @@
 // the place of the data on it, written to the section of the connection kind.
 #include <QDialog>
 
-class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace shosei {
 
@@ -15,12 +15,14 @@ public:
     explicit TAppIniCreateBox(int kind, QWidget* parent = nullptr);
 
     QLineEdit* edtHost = nullptr;
-    QComboBox* cmbDrive = nullptr;
+    QPushButton* btnBrowse = nullptr; // "参照": the computers this one knows
+    // The data folder on the server: the one of the settings, the product's default when none is set.
     QLineEdit* edtPath = nullptr;
     QLineEdit* edtUser = nullptr;
     QLineEdit* edtPassword = nullptr;
 
     void OKBtnClick();
+    void BrowseBtnClick();
 
 private:
     int kind_;

@@ -360,13 +360,13 @@ void TDataSentakuBox::ChooseCurrent() {
     try {
         result = CheckSentakuFolder(info_, folder, SyoriType());
     } catch (const std::exception& e) {
-        // A sound database with a failing check (an unreadable information file, for one) is refused
-        // with the reason; only a damaged database is marked as such.
-        const bool sound = DM().CheckDataDamage(AppSettings().hostName, folder, false, false) == 1;
-        if (sound)
+        // A database with a failing check (an unreadable information file, for one) is refused with the
+        // reason; only a validation that found damage marks it damaged.
+        const bool damaged = DM().CheckDataDamage(AppSettings().hostName, folder, false, false) == 0;
+        if (!damaged)
             MessageDlg(std::string("データを選択できませんでした。\r\r[詳細情報]\r") + e.what(),
                        TMsgDlgType::Error, {TMsgDlgBtn::OK});
-        result = sound ? scRefused : scDamaged;
+        result = damaged ? scDamaged : scRefused;
     }
     if (result == scDamaged) {
         model_->Rec(row).DATA_STATUS = kDataStatusDamaged;
