@@ -113,6 +113,7 @@ private slots:
                  QStringLiteral("kaikei-srv/3051"));
         AppSettings() = TAppSettings{};
         AppSettings().settingsFile = tree->Sub("settings.ini");
+        AppSettings().connectionKind = 1;
         ReadServerSettings(1);
         QCOMPARE(QString::fromStdString(TDM::DatabaseName(AppSettings().hostName, AppSettings().systemFolder,
                                                           TDM::kSystemDbFile)),

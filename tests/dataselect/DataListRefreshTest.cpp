@@ -98,12 +98,13 @@ TEST_F(DataListRefreshTest, ParentAndChildrenAreWrittenTogetherOrNotAtAll) {
     const std::string parent = tree.Sub("data/0005");
     DataSet(parent, "連結本社", 1);
     DataSet(JoinPath(parent, "01"), "支店A");
-    // The second child's folder name makes a path longer than the data list holds: the database refuses
-    // that child row after the parent row has been written.
-    const std::string longName(240, 'b');
-    DataSet(JoinPath(parent, longName), "支店B");
+    DataSet(JoinPath(parent, "02"), "支店B");
     Row(5, "旧名", parent, 1);
     Child(5, 1, "旧子", JoinPath(parent, "01"));
+    // The database refuses the second child's row, after the parent row and the first child have been
+    // written.
+    test::Exec(DM().IBDatabaseDEF,
+               {"ALTER TABLE CHILD_DATALIST ADD CONSTRAINT CK_REFUSED_CHILD CHECK (ENTTEXT <> '支店B')"});
 
     TDataSentakuRec& row = Listed(5);
     ASSERT_EQ(row.ChildCount, 1);
@@ -114,7 +115,7 @@ TEST_F(DataListRefreshTest, ParentAndChildrenAreWrittenTogetherOrNotAtAll) {
     ASSERT_EQ(row.Children.size(), 1u);
     EXPECT_EQ(row.Children[0].ENTTEXT, "旧子");
 
-    std::filesystem::rename(JoinPath(parent, longName), JoinPath(parent, "02"));
+    test::Exec(DM().IBDatabaseDEF, {"ALTER TABLE CHILD_DATALIST DROP CONSTRAINT CK_REFUSED_CHILD"});
     TDataSentakuRec& again = Listed(5);
     RefreshDataListRow(list, info, again);
     EXPECT_EQ(ParentName(5), "連結本社");
