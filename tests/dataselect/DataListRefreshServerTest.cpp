@@ -13,6 +13,7 @@
 #include "db/FbServerProcess.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "support/AccountingDbFixture.h"
@@ -59,6 +60,14 @@ protected:
         input.code = "10";
         input.password = "demo";
         ASSERT_EQ(RunLogon(input), TLogonOutcome::Accepted) << ::testing::PrintToString(BoxTexts());
+        // The server's list of attached databases is asked as its administrator, as a server that
+        // gives it to nobody else is set up.
+        std::string sysdba;
+        ASSERT_TRUE(ReadWholeFile(JoinPath(dir, "server/sysdba.password"), sysdba));
+        while (!sysdba.empty() && (sysdba.back() == '\n' || sysdba.back() == '\r'))
+            sysdba.pop_back();
+        AppSettings().dbUser = "SYSDBA";
+        AppSettings().dbPassword = sysdba;
         list.connectionKind = info.connectionKind = AppSettings().connectionKind;
         ASSERT_EQ(list.connectionKind, 1);
     }
