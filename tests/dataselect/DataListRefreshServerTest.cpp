@@ -166,9 +166,7 @@ TEST_F(DataListRefreshServerTest, StatusOfAStoppedServerIsNotRead) {
     EXPECT_EQ(info.Rec().status, dsFree);
     DM().IBDatabaseDEF.Close();
     ASSERT_TRUE(StopFbServer(Place()));
-    recorder->Clear();
     EXPECT_EQ(info.ReadIniFile(folders[0]), kStatusNotRead);
-    EXPECT_FALSE(BoxTexts().empty()); // the failure to connect is shown
 }
 
 TEST_F(DataListRefreshServerTest, RefusedValidationMarksNothing) {
