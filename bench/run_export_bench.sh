@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The export benchmark: "rendo export" end to end against the floor, on one large data set.
 #
-#   bench/run_export_bench.sh [--lines N] [--reps R] [--work DIR] [--keep] [--no-build] [-- EXPORT ARGS]
+#   bench/run_export_bench.sh [--lines N] [--reps R] [--work DIR] [--keep] [--no-build] [--old OLD_RENDO]
+#                             [-- EXPORT ARGS]
 #
 #   --lines N    journal rows of the data set (default 1000000)
 #   --reps R     timed runs of each program (default 5), after one untimed run of each
@@ -9,13 +10,16 @@
 #                script (same row count) is used again. Default: a new temporary folder.
 #   --keep       keep the temporary folder (the script prints where it is)
 #   --no-build   use the programs in the build folder as they are
+#   --old BIN    also time an older rendo (for example one built from main) in the same runs, and its
+#                processor time; its program folder must hold the AppInfo.ini it was built with
 #   -- ARGS      further arguments of "rendo export" (for example -- --tax 0)
 #
 # Steps: builds rendo, bench_make_data and bench_floor (only those targets); makes an installation
 # ("rendo init") and the data set (bench_make_data); then runs, alternately, the floor (bench_floor:
 # one grouped query over the journal through the same client library, every row fetched) and the
 # export ("rendo export" of the data set as the demo operator). Prints the median wall time of each,
-# their ratio and the peak memory (maximum resident set) of the export, and a PASS or FAIL line for
+# their ratio, the median processor time (user and system) of each, the peak memory (maximum resident
+# set) of the export, and a PASS or FAIL line for
 # each target: the export within 1.1 times the floor, and under 150 MB. Always exits 0 when the
 # measurement could be made: it is a measurement, not a test.
 #
@@ -30,6 +34,7 @@ reps=5
 work=
 keep=0
 build_first=1
+old=
 export_args=()
 
 while [ $# -gt 0 ]; do
@@ -39,8 +44,9 @@ while [ $# -gt 0 ]; do
         --work) work=${2:?--work needs a folder}; shift 2 ;;
         --keep) keep=1; shift ;;
         --no-build) build_first=0; shift ;;
+        --old) old=${2:?--old needs a program}; shift 2 ;;
         --) shift; export_args=("$@"); break ;;
-        *) sed -n '4,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+        *) sed -n '4,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
     esac
 done
 for n in "$lines" "$reps"; do
@@ -97,14 +103,14 @@ fi
 export SHOSEI_PASSWORD=demo
 
 # --- the runs ----------------------------------------------------------------------------------------
-# One run of a program: appends "<wall ms> <max RSS KB>" to the file named first. Fails on a non-zero exit.
+# One run of a program: appends "<wall ms> <max RSS KB> <processor ms>" to the file named first. Fails on a non-zero exit.
 run() { # results-file program args...
     local results=$1 stats start end rc
     shift
     stats=$(mktemp "$work/time.XXXXXX")
     start=$(date +%s%N)
     set +e
-    /usr/bin/time -f '%M' -o "$stats" "$@" >/dev/null 2>"$work/last-stderr"
+    /usr/bin/time -f '%M %U %S' -o "$stats" "$@" >/dev/null 2>"$work/last-stderr"
     rc=$?
     set -e
     end=$(date +%s%N)
@@ -113,7 +119,7 @@ run() { # results-file program args...
         sed 's/^/  /' "$work/last-stderr" >&2
         exit 1
     fi
-    echo "$(( (end - start) / 1000000 )) $(tail -n 1 "$stats")" >>"$results"
+    echo "$(( (end - start) / 1000000 )) $(tail -n 1 "$stats" | awk '{printf "%d %d", $1, ($2 + $3) * 1000}')" >>"$results"
     rm -f "$stats"
 }
 
@@ -132,9 +138,18 @@ floor_report=$(tail -n 1 "$work/last-stderr")
 run "$work/warm" "${export_cmd[@]}"
 [ -s "$out" ] || { echo "FAILED: the export made no file" >&2; exit 1; }
 
+old_runs=$work/old-runs
+rm -f "$old_runs"
+old_cmd=()
+if [ -n "$old" ]; then
+    [ -x "$old" ] && [ -f "$(dirname "$old")/AppInfo.ini" ] || { echo "$old: no program with its AppInfo.ini" >&2; exit 1; }
+    old_cmd=("$old" export "$data" --out "$work/old.xml" --operator 10 "${export_args[@]}")
+    run "$work/warm" "${old_cmd[@]}"
+fi
 for ((i = 1; i <= reps; i++)); do
     run "$floor_runs" "${floor_cmd[@]}"
     run "$export_runs" "${export_cmd[@]}"
+    [ -z "$old" ] || run "$old_runs" "${old_cmd[@]}"
 done
 
 median() { sort -n | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
@@ -156,10 +171,22 @@ echo "export:       rendo export ${export_args[*]:-(default tax treatment of the
 echo "floor query:  ${floor_report#bench_floor: }"
 echo "floor runs:   $(cut -d' ' -f1 "$floor_runs" | tr '\n' ' ')ms"
 echo "export runs:  $(cut -d' ' -f1 "$export_runs" | tr '\n' ' ')ms"
-echo "floor:        median $(ms "$floor_ms"), peak memory $(mb "$floor_kb")"
-echo "export:       median $(ms "$export_ms"), peak memory $(mb "$export_kb")"
+cpu_ms() { cut -d' ' -f3 "$1" | median; }
+echo "floor:        median $(ms "$floor_ms"), processor $(ms "$(cpu_ms "$floor_runs")"), peak memory $(mb "$floor_kb")"
+echo "export:       median $(ms "$export_ms"), processor $(ms "$(cpu_ms "$export_runs")"), peak memory $(mb "$export_kb")"
 ratio=$(awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", e / f}')
 echo "ratio:        $ratio (export / floor)"
+if [ -n "$old" ]; then
+    old_ms=$(cut -d' ' -f1 "$old_runs" | median)
+    echo "older export: $old"
+    echo "              runs $(cut -d' ' -f1 "$old_runs" | tr '\n' ' ')ms"
+    echo "              median $(ms "$old_ms"), processor $(ms "$(cpu_ms "$old_runs")"), ratio $(awk -v e="$old_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", e / f}')"
+    if cmp -s "$out" "$work/old.xml"; then
+        echo "              the same file byte for byte"
+    else
+        echo "              FILES DIFFER: $out $work/old.xml"
+    fi
+fi
 if awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {exit !(e <= 1.1 * f)}'; then
     echo "PASS time:    the export takes $ratio times the floor (target 1.1 at most)"
 else
