@@ -11,9 +11,11 @@
 //                                  the Firebird server of a server installation
 //   rendo export DATA --out FILE   the intermediate file of one data set, as the wizard makes it
 //   rendo check DATA               the statements of that file checked, nothing written
+//   rendo status DATA [--clear]    the status of a data set; --clear clears a mark left by an ended program
 //
 // Exit codes: 0 done, 1 refused or failed (the message names the cause and its place), 2 wrong usage;
-// "server status": 0 running, 3 stopped, 4 the state can't be told.
+// "server status": 0 running, 3 stopped, 4 the state can't be told; "status": 0 shown or cleared,
+// 1 clearing refused, 2 failure.
 #include "db/FbError.h"
 #include "platform/Paths.h"
 #include "tools/CheckCommand.h"
@@ -21,6 +23,7 @@
 #include "tools/ExportCommand.h"
 #include "tools/Installation.h"
 #include "tools/JsonPlace.h"
+#include "tools/StatusCommand.h"
 
 #include <cstdio>
 #include <iostream>
@@ -51,7 +54,11 @@ const char* const kUsage =
     "                               --strict: 決算書の確認で問題があればファイルを作らず終了コード 1\n"
     "  rendo check DATA [export と同じオプション]\n"
     "                               中間ファイルに載る決算書を確認します (何も書きません。0 問題なし、1 "
-    "問題あり)\n";
+    "問題あり)\n"
+    "  rendo status DATA [--clear] [--operator コード]\n"
+    "                               データの状態 (使用中など)、オペレータ、コンピュータを表示します\n"
+    "                               --clear: 終了したプログラムが残した「使用中」をクリアします\n"
+    "                               (0 表示・クリアした、1 クリアできない、2 失敗)\n";
 
 int Init(const std::string& dir, const TServerChoice& server) {
     const TProgramPlaces places = LoadProgramPlaces();
@@ -106,6 +113,14 @@ int main(int argc, char** argv) {
             return RunCheckCommand(std::vector<std::string>(args.begin() + 1, args.end()));
         } catch (const std::exception& e) {
             std::cerr << "rendo check: 決算書の確認に失敗しました。(" << e.what() << ")\n";
+            return 2;
+        }
+    }
+    if (!args.empty() && args[0] == "status") {
+        try {
+            return RunStatusCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+        } catch (const std::exception& e) {
+            std::cerr << "rendo status: データの状態の確認に失敗しました。(" << e.what() << ")\n";
             return 2;
         }
     }

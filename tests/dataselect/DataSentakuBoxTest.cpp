@@ -21,6 +21,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
 #include "support/AccountingDbFixture.h"
 #include "support/FindWidget.h"
 #include "support/ProcessRun.h"
@@ -39,6 +40,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace shosei;
 
@@ -274,6 +277,44 @@ private slots:
         QCOMPARE(ini.ReadInteger("DATASTS", "STATUS", 0), 1);
         QCOMPARE(Q(ini.ReadString("DATAINFO", "CODE")), QStringLiteral("AB01"));
         QVERIFY(recorder->Boxes().empty());
+    }
+
+    // A mark left by a killed program: the selection tells it and offers to clear it; no keeps the data
+    // set marked, yes clears the mark and chooses the data set.
+    void aMarkLeftByAnEndedProgramIsOfferedForClearing() {
+        const pid_t ended = ::fork();
+        if (ended == 0) ::_exit(0);
+        ::waitpid(ended, nullptr, 0);
+        {
+            TIniFile ini(JoinPath(aoba, "qvacc.ini"));
+            ini.WriteInteger("DATASTS", "STATUS", 2);
+            ini.WriteInteger("DATASTS", "OPCODE", AppSettings().opCode);
+            ini.WriteString("DATASTS", "OPERATOR", AppSettings().opName);
+            ini.WriteString("DATASTS", "COMPUTER", ComputerName());
+            ini.WriteInteger("DATASTS", "PROCESS", static_cast<int>(ended));
+            ini.Save();
+        }
+        OpenBox(kWizardParams);
+        SelectCode("AB01");
+        recorder->QueueAnswer(mrNo);
+        QTest::keyClick(box->Grid(), Qt::Key_F12);
+        QVERIFY(box->isVisible());
+        QCOMPARE(recorder->Boxes().size(), size_t{1});
+        QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Confirmation);
+        const std::string text = recorder->Boxes()[0].text;
+        QVERIFY2(
+            text.find("このデータは、使用中のため処理が行えません。\rこの「使用中」は、終了したプログラム") !=
+                std::string::npos,
+            text.c_str());
+        QCOMPARE(TIniFile(JoinPath(aoba, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 2);
+
+        recorder->Clear();
+        recorder->QueueAnswer(mrYes);
+        QTest::keyClick(box->Grid(), Qt::Key_F12);
+        QTRY_VERIFY(box.isNull()); // chosen
+        QCOMPARE(AppSettings().userDataFolder, aoba);
+        QCOMPARE(TIniFile(JoinPath(aoba, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 1);
+        QCOMPARE(recorder->Boxes().size(), size_t{1});
     }
 
     // One byte that is not CP932 in the data set's information file once made F12 do nothing, silently.

@@ -5,6 +5,7 @@
 #include "core/Version.h"
 #include "dataselect/DataListRefresh.h"
 #include "dataselect/DataSentakuRows.h"
+#include "dataselect/ui/DataListKensakuBox.h"
 #include "dataselect/ui/DataSentakuModel.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
@@ -85,7 +86,10 @@ QString SearchCharacter(const QKeyEvent* event) {
 } // namespace
 
 TDataSentakuBox::TDataSentakuBox(QWidget* owner) : TBSDI(owner, true) {
-    InitializeForm([this] { Build(); });
+    InitializeForm([this] {
+        Build();
+        WireKensaku();
+    });
 }
 
 TDataSentakuBox::~TDataSentakuBox() = default;
@@ -274,8 +278,7 @@ void TDataSentakuBox::LoadList() {
     }
     sortColumn_ = active_.SORTCOL;
     descending_ = active_.SORTTYPE != 0;
-    // The search buttons belong to the search dialog, which the selection-only type never offers.
-    searchClearButton_->setEnabled(false);
+    EnableKensaku(active_.JYOKENUSE != 0);
     list_.SetDataPlace(ServerKind() ? SysDef().serverDataPlace : 0);
     ReadListing();
     autoCheck_->setChecked(SysDef().kyoyuAuto != 0);
@@ -452,6 +455,38 @@ void TDataSentakuBox::RefreshList() {
 void TDataSentakuBox::LockColumnClick(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
     if (ToggleDataLock(list_, info_, model_->Rec(row))) model_->RowChanged(row);
+}
+
+void TDataSentakuBox::WireKensaku() {
+    connect(searchButton_, &QPushButton::clicked, this, [this] { OpenKensaku(); });
+    connect(searchClearButton_, &QPushButton::clicked, this, [this] { ClearKensaku(); });
+}
+
+void TDataSentakuBox::EnableKensaku(bool conditionsInUse) {
+    // The selection-only type keeps the caller's conditions: it offers no search of its own.
+    const bool offered = SyoriType() != kSyoriTypeLink;
+    searchButton_->setEnabled(offered);
+    searchClearButton_->setEnabled(offered && conditionsInUse);
+}
+
+void TDataSentakuBox::OpenKensaku() {
+    if (!searchButton_->isEnabled()) return;
+    if (!kensakuBox_) kensakuBox_ = new TDataListKensakuBox(this);
+    TDataKensakuRec edited = active_;
+    if (kensakuBox_->ShowConditions(edited) != mrOk) return;
+    edited.SORTCOL = sortColumn_;
+    edited.SORTTYPE = descending_ ? 1 : 0;
+    kensaku_.UpdateRecord(edited);
+    active_ = edited;
+    ReadListing();
+    EnableKensaku(true);
+}
+
+void TDataSentakuBox::ClearKensaku() {
+    if (!searchClearButton_->isEnabled()) return;
+    ClearKensakuFilter(active_);
+    ReadListing();
+    EnableKensaku(false);
 }
 
 void TDataSentakuBox::showEvent(QShowEvent* event) {

@@ -21,6 +21,7 @@ class QWidget;
 
 namespace shosei {
 
+class TDataListKensakuBox;
 class TDataSentakuModel;
 
 class TDataSentakuBox : public TBSDI {
@@ -42,6 +43,12 @@ public:
     void RefreshList();
     // A click on the lock column of `row` (server kinds).
     void LockColumnClick(int row);
+    // "検索": edits the conditions in the search dialog; on OK they are stored and the list shows them.
+    void OpenKensaku();
+    // "検索解除": lists without the filter until the next loading (nothing is stored).
+    void ClearKensaku();
+    // The search dialog (made at the first search).
+    TDataListKensakuBox* KensakuBox() const { return kensakuBox_; }
 
     QTableView* Grid() const { return grid_; }
     TDataSentakuModel* Model() const { return model_; }
@@ -75,6 +82,8 @@ private:
     void SearchKey(const QString& character);
     void SearchTimerFired();
     void RestoreFolderOnCancel();
+    void WireKensaku();
+    void EnableKensaku(bool conditionsInUse);
 
     TDataSentakuListCtl list_;
     TDataInfomation info_;
@@ -102,6 +111,7 @@ private:
     std::array<QPushButton*, 10> keys_{}; // ESC, F1..F8, F12
     QString searchText_;
     QTimer searchTimer_;
+    TDataListKensakuBox* kensakuBox_ = nullptr;
 };
 
 // Registers the dialog under its processing name.
