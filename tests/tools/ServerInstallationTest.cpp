@@ -21,9 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace shosei {
@@ -515,6 +519,77 @@ TEST_F(ServerInstallationTest, SbcGroupLogonNamesEachUserOfTheSharedComputer) {
     DestroyDM();
     EXPECT_EQ(logon("jiro", "8"), TLogonOutcome::FocusCode);
     DestroyDM();
+}
+
+TEST_F(ServerInstallationTest, ServerGoneDuringAnExportLeavesNoFileAndNoMark) {
+    const std::string env = JoinPath(dir, "env.sh");
+    InitAndStart("demo");
+    const size_t first = made.find('\n') + 1;
+    const std::string folder = made.substr(first, made.find('\n', first) - first);
+    const std::string out = tree.Sub("out/gone.xml");
+    ForceDirectories(ExtractFileDir(out));
+    const std::vector<std::pair<std::string, std::string>> logon = {{"SHOSEI_OPERATOR", "10"},
+                                                                    {"SHOSEI_PASSWORD", "demo"}};
+    const TFbServerPlace place = Place();
+    bool caught = false;
+    // The export is caught after its logon and before its file: the server is frozen there, then
+    // killed, as a server that goes away. A run that got past that point is simply tried again.
+    for (int round = 0; round < 20 && !caught; ++round) {
+        OpenSystemDatabase();
+        const test::TStartedProcess exporter = test::StartProcess(
+            tree.Path(), "export-" + std::to_string(round),
+            test::ThroughEnvFile(env, {test::RendoPath(), "export", folder, "--out", out}), logon);
+        // Still running: not ended yet (the ended one is left for Wait to collect).
+        auto running = [&] {
+            siginfo_t info{};
+            return ::waitid(P_PID, static_cast<id_t>(exporter.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                       0 &&
+                   info.si_pid == 0;
+        };
+        while (test::LoggedOnOperators(db) == 0 && running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::string pidText;
+        ASSERT_TRUE(ReadWholeFile(JoinPath(place.root, "firebird.pid"), pidText));
+        const pid_t server = static_cast<pid_t>(std::stoi(pidText));
+        ::kill(server, SIGSTOP);
+        const bool midWay = running() && !FileExists(out);
+        ::kill(server, SIGKILL);
+        ::kill(server, SIGCONT);
+        db.ForceClose(); // only once the server is gone: a frozen one would keep it waiting
+        const test::TProcessRun run = exporter.Wait();
+        ASSERT_EQ(Rendo({"server", "stop", dir}).code, 0);
+        if (midWay) {
+            caught = true;
+            EXPECT_EQ(run.code, 2) << run.err;
+            EXPECT_NE(run.err.find("失敗しました"), std::string::npos) << run.err;
+            EXPECT_FALSE(FileExists(out));
+            for (const auto& entry : fs::directory_iterator(ExtractFileDir(out)))
+                ADD_FAILURE() << "left behind: " << entry.path();
+        } else {
+            ::unlink(out.c_str());
+        }
+        ASSERT_EQ(Rendo({"server", "start", dir}).code, 0);
+    }
+    ASSERT_TRUE(caught) << "the export never stood between its logon and its file";
+
+    // Nothing holds the data set: not locked, not marked damaged, and the next export works.
+    OpenSystemDatabase();
+    {
+        TFbTransaction tr(db, {"read_committed", "rec_version", "nowait"});
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL("SELECT DATALOCK,DATA_STATUS FROM DATALIST WHERE PASNAME=:PASNAME");
+        q.ParamByName("PASNAME").SetString(folder);
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName("DATALOCK").AsInteger(), 0);
+        EXPECT_EQ(q.FieldByName("DATA_STATUS").AsInteger(), 0);
+        tr.Commit();
+    }
+    db.Close();
+    const auto again = test::RunRendo(tree.Path(), {"export", folder, "--out", out}, env, logon);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(FileExists(out));
 }
 
 } // namespace
