@@ -129,6 +129,13 @@ public:
     // The folder the program works in for a row.
     static std::string MakeLocalPath(const TDataListRec& rec);
 
+    // The lock column's write: DATALOCK of the row goes from the value `shown` holds to `lock`, only while
+    // the row still holds what was shown (the same folder and lock); nothing else of the row is written.
+    // Another operator who got there first leaves the row untouched (Changed). Failures: reported
+    // (Failed) or thrown.
+    enum class TLockWrite { Written, Changed, Failed };
+    TLockWrite WriteDataLock(const TDataListRec& shown, int lock, bool report);
+
 private:
     bool ServerKind() const { return IsServerConnection(connectionKind); }
     int GetDataFolderNameRaw(int increment);

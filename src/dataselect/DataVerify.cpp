@@ -19,7 +19,8 @@ bool LastVerifyFoundDamage() {
 int VerifyData(const std::string& host, const std::string& folder, bool silent) {
     damaged = false;
     TDM& dm = DM();
-    const bool local = host.empty() || host == "127.0.0.1";
+    // The connection kind decides, never the host text: the server validates the files it holds.
+    const bool local = AppSettings().connectionKind == kConnectLocal;
     if (dm.ValidateAccDat(local ? 3 : 0, local ? std::string() : host, JoinPath(folder, TDM::kUserDbFile)))
         return 1;
 

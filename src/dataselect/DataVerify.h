@@ -5,7 +5,7 @@
 
 namespace shosei {
 
-// Validates "<folder>/qvacc.fdb" (locally when the host is empty or 127.0.0.1, else on that server).
+// Validates "<folder>/qvacc.fdb": locally in the local connection kind, else by the server `host`.
 // Returns 1 when the file is sound, 0 when it is damaged; unless silent the damage is shown. The damage
 // flag of the last check is kept (LastVerifyFoundDamage).
 int VerifyData(const std::string& host, const std::string& folder, bool silent);

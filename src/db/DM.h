@@ -36,10 +36,10 @@ public:
     TFbDatabase IBFileMan;
     TFbTransaction IBTransFileMan{IBFileMan, {"read_committed", "rec_version", "nowait"}};
 
-    // The name of database file `file` in `folder` on `host`: the plain path for a local installation or
-    // the host 127.0.0.1, "host:path" otherwise. The drop form always names the host unless local.
+    // The name of database file `file` in `folder` on `host`: the plain path for a local installation,
+    // "host:path" in the server kinds (whatever the host, 127.0.0.1 included).
     static std::string DatabaseName(const std::string& host, const std::string& folder,
-                                    const std::string& file, bool dropForm = false);
+                                    const std::string& file);
 
     bool fnAccDefConnected(const std::string& host, bool showErrors);
     bool fnFileManConnected(const std::string& host);

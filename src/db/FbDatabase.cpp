@@ -12,13 +12,12 @@
 using namespace Firebird;
 
 namespace shosei {
-namespace {
 
-// Firebird reads a name without "host:" or "host/port:" as a local file; the embedded engine then
-// opens it directly, with no server involved.
 bool IsLocalFileName(const std::string& name) {
     return !name.empty() && name.front() == '/';
 }
+
+namespace {
 
 struct TXpb {
     explicit TXpb(unsigned kind) {

@@ -17,6 +17,10 @@ class ITransaction;
 
 namespace shosei {
 
+// Firebird reads a name without "host:" or "host/port:" as a local file; the embedded engine then opens
+// it directly, with no server involved.
+bool IsLocalFileName(const std::string& name);
+
 // The engine follows a loop of symbolic links until its stack overflows, so a local database path is
 // resolved here first. Throws EFbError (an I/O error) for a link loop or a name too long to resolve.
 void CheckLocalDatabasePath(const std::string& name);

@@ -128,7 +128,8 @@ std::vector<std::string> TFbServices::ReadLines() {
 }
 
 std::vector<std::string> TFbServices::ValidateDatabase(const std::string& path) {
-    CheckLocalDatabasePath(path);
+    // A path on another computer is resolved there; only a file of this computer is looked at here.
+    if (ServerName.empty()) CheckLocalDatabasePath(path);
     Attach();
     std::string spb;
     spb += static_cast<char>(isc_action_svc_repair);

@@ -163,8 +163,11 @@ std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
     {
         TFbDatabase db;
         const std::string dbPath = JoinPath(work, places.info.dataFile);
+        // In a server installation the server makes and fills the file: it holds the system database
+        // and every data set while it runs.
+        const std::string dbName = DatabaseNameOf(inst, dbPath);
         try {
-            CreateDatabaseFile(dbPath, inst.dbUser, inst.dbPassword);
+            CreateDatabaseFile(dbName, inst.dbUser, inst.dbPassword);
             OpenDatabase(db, dbPath, inst);
             RunSqlScript(db, script);
         } catch (const EFbError& e) {
@@ -178,7 +181,7 @@ std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
         }
         db.Close();
         try {
-            SetForcedWrites(dbPath, inst.dbUser, inst.dbPassword, true);
+            SetForcedWrites(dbName, inst.dbUser, inst.dbPassword, true);
         } catch (const EFbError& e) {
             throw ERendoError(dbPath + ": データベースの設定を変えられませんでした。(" +
                               std::string(e.what()) + ")");

@@ -231,6 +231,8 @@ int LogOnOperator(const TExportOptions& options, TExportSession& session) {
         return 2;
     }
     logon.password = *password;
+    // An installation whose data lie on a server is reached through that server.
+    PreselectConnectionKind(logon);
 
     // From here on SIGINT and SIGTERM stop the work in order, before the first database call.
     InstallStopSignals();
@@ -246,6 +248,7 @@ int LogOnOperator(const TExportOptions& options, TExportSession& session) {
     DM().dataDamageCheck = VerifyData;
     if (RunLogon(logon) != TLogonOutcome::Accepted) return 2;
     session.loggedOn_ = true;
+    session.info_->connectionKind = s.connectionKind;
     if (StopRequested()) return 2;
     if (!DM().LoadOperatorSettings()) return 2;
     return 0;
@@ -276,9 +279,10 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     // refused with the selection's texts.
     const std::string folder = ExcludeTrailingDelimiter(options.folder);
     session.folder_ = folder;
-    // A data file that can't even be looked at (a link loop) is a failure, never "no data here".
+    // A data file that can't even be looked at (a link loop) is a failure, never "no data here". A
+    // server looks at its own files.
     try {
-        CheckLocalDatabasePath(JoinPath(folder, TDM::kUserDbFile));
+        if (s.connectionKind == kConnectLocal) CheckLocalDatabasePath(JoinPath(folder, TDM::kUserDbFile));
     } catch (const std::exception& e) {
         MessageDlg(e.what(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return 2;

@@ -81,7 +81,9 @@ int Demo(const std::string& dir, const TServerChoice& server) {
     TUndoList undo;
     const std::string made = InitInstallation(dir, places, undo, server);
     UseInstallationEnvironment(made);
-    const TInstallation inst = OpenInstallation(places);
+    TInstallation inst = OpenInstallation(places);
+    // The new installation's server has not been started: nobody but this tool can open its files.
+    inst.serverHost.clear();
     std::vector<std::string> folders;
     for (const char* name : {"demo-manufacturing.json", "demo-medical.json"})
         folders.push_back(AddDataSet(inst, places, JoinPath(places.dataFolder, name)));

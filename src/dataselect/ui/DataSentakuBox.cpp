@@ -4,6 +4,7 @@
 #include "core/TextRoutines.h"
 #include "core/Version.h"
 #include "dataselect/DataListRefresh.h"
+#include "dataselect/DataLock.h"
 #include "dataselect/DataSentakuRows.h"
 #include "dataselect/ui/DataListKensakuBox.h"
 #include "dataselect/ui/DataSentakuModel.h"
