@@ -345,6 +345,19 @@ private slots:
         box->LockColumnClick(0);
         QCOMPARE(Count("SELECT DATALOCK FROM DATALIST_EX WHERE DATAPLACEREC=2 AND REC=1"), 0);
         QVERIFY2(recorder->Boxes().empty(), BoxesText().c_str());
+        box->close();
+
+        // Places that can't be read are not gone: the stored place stays in use and stored.
+        Exec("ALTER TABLE DATAPLACEMAN ALTER COLUMN NAME TO PLACENAME");
+        OpenBox();
+        QCOMPARE(box->PlacePanel()->CurrentPlace(), 2);
+        QCOMPARE(Q(box->Model()->Rec(0).PASNAME), Q(companyFolder));
+        QVERIFY2(BoxesText().find("データの場所の取得に失敗しました。") != std::string::npos,
+                 BoxesText().c_str());
+        box->close();
+        QCOMPARE(Q(Text("SELECT STEXT FROM SYSREG WHERE SCODE='サーバのデータの場所' AND OPCODE=" +
+                        std::to_string(AppSettings().opCode))),
+                 QStringLiteral("2"));
     }
 
     void removingTheCurrentPlaceInTheDialogFallsBackToTheStandardPlace() {

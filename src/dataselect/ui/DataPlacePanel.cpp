@@ -32,12 +32,13 @@ TDataPlacePanel::TDataPlacePanel(QWidget* owner) : QWidget(owner) {
     connect(settings_, &QPushButton::clicked, this, [this] { OpenPlaceBox(); });
 }
 
-void TDataPlacePanel::FillCombo() {
+bool TDataPlacePanel::FillCombo() {
     const QSignalBlocker blocker(combo_);
     combo_->clear();
-    named_.ListPlaces(true);
+    const bool read = named_.ListPlaces(true);
     for (const TDataPlaceRec& place : named_.Items())
         combo_->addItem(Q(place.NAME), place.REC);
+    return read;
 }
 
 void TDataPlacePanel::MakeCurrent(int rec) {
@@ -52,8 +53,11 @@ void TDataPlacePanel::MakeCurrent(int rec) {
 int TDataPlacePanel::Load(int storedPlace) {
     picking_ = false;
     settings_->setFocusPolicy(Qt::ClickFocus);
-    FillCombo();
-    MakeCurrent(storedPlace);
+    // Places that could not be read are not gone: the stored place stays in use.
+    if (FillCombo())
+        MakeCurrent(storedPlace);
+    else
+        current_ = storedPlace;
     return current_;
 }
 
@@ -77,7 +81,7 @@ void TDataPlacePanel::OpenPlaceBox() {
     FinishPicking();
     if (box_->Show(current_) != 1) return; // closed by the close box: the drop-down stays as it was
     const int before = current_;
-    FillCombo();
+    if (!FillCombo()) return; // the places could not be read again: the current one stays
     MakeCurrent(before);
     if (current_ != before) emit placeChanged();
 }

@@ -22,7 +22,7 @@ public:
     explicit TDataPlacePanel(QWidget* owner);
 
     // Fills the drop-down and makes `storedPlace` current, or the standard place when it is no longer
-    // named. Returns the current place.
+    // named (when the places can't be read, the stored place stays current). Returns the current place.
     int Load(int storedPlace);
     int CurrentPlace() const { return current_; }
     // The current place's folder: the parent of the data folders added to it.
@@ -50,7 +50,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FillCombo();
+    // False when the places could not be read (the drop-down is then empty).
+    bool FillCombo();
     void MakeCurrent(int rec);
 
     TDataPlaceList named_;
