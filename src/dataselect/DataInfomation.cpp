@@ -388,18 +388,20 @@ int TDataInfomation::ReadServer(const std::string& host, const std::string& fold
     if (connectedHere && !dm.fnAccDefConnected(host, true)) return 1;
     bool locked = false;
     try {
-        // The data list of main data sets, or of the other data sets outside a "DATA" folder.
-        const bool mainList = AsciiUpper(folder).find("/DATA/") != std::string::npos;
+        // The data list of the folder's data place.
+        const bool extraPlace = dataPlace > 0;
         InTransaction(dm.IBTransactionDEF, [&] {
             TFbQuery q(dm.IBTransactionDEF);
             q.SetSQL("SELECT D.DATALOCK,O.OPCODE,O.OPNAME,");
             q.AddSQL("D.ENTTEXT,D.DATACODE,D.DATATYPE,D.CODETYPE,D.SHOUGOU,D.NENDO,D.KISHU,D.KIMATU,D.TANTOU,"
                      "D.UPDATE_LOCK,D.VER_TEXT");
-            q.AddSQL(mainList ? "FROM DATALIST D" : "FROM DATALIST_EX D");
+            q.AddSQL(extraPlace ? "FROM DATALIST_EX D" : "FROM DATALIST D");
             q.AddSQL("LEFT JOIN OPERATOR O ON(D.GROUPID=O.GROUPID AND D.DATALOCK=O.OPCODE)");
             q.AddSQL("WHERE (D.DATALOCK<>0)AND(UPPER(D.PASNAME)=:PASNAME)AND(D.GROUPID=:GROUPID)");
+            if (extraPlace) q.AddSQL("AND (D.DATAPLACEREC=:DATAPLACEREC)");
             q.ParamByName("PASNAME").SetString(AsciiUpper(folder));
             q.ParamByName("GROUPID").SetInteger(AppSettings().groupId);
+            if (extraPlace) q.ParamByName("DATAPLACEREC").SetInteger(dataPlace);
             q.Open();
             if (q.Eof()) return;
             locked = true;
@@ -692,6 +694,7 @@ void InstallDataInfomationHooks(TDM& dm, TDataInfomation* info) {
         if (info->GetDataInfoRec() != 1) return;
         TDataSentakuListCtl list;
         list.connectionKind = AppSettings().connectionKind;
+        list.SetDataPlace(info->dataPlace);
         TDataListRec rec;
         rec.LocalPath = folder;
         if (!list.GetDataListRecord(true, rec, false) || rec.REC == 0) return;

@@ -127,6 +127,9 @@ public:
     TDataInfomation();
 
     int connectionKind = kConnectLocal; // set by the owner
+    // The data place of the folders read in the server kinds (0 the standard place, whose data list is
+    // DATALIST; any other place's is DATALIST_EX); set by the owner with the data list's place.
+    int dataPlace = 0;
 
     TDataInfomationRec& Rec() { return rec_; }
     const TDataInfomationRec& Rec() const { return rec_; }

@@ -28,12 +28,22 @@ struct TSlot {
     std::string folder;
 };
 
-TSlot ReserveSlot(TFbDatabase& sys) {
+// The data list of a data place: DATALIST for the standard place, DATALIST_EX (and the place's number)
+// for any other.
+const char* DataListTable(int place) {
+    return place > 0 ? "DATALIST_EX" : "DATALIST";
+}
+
+TSlot ReserveSlot(TFbDatabase& sys, int place) {
     TFbTransaction tr(sys, {"read_committed", "rec_version", "nowait"});
     tr.StartTransaction();
     TFbQuery q(tr);
-    q.SetSQL("SELECT REC,PASNAME FROM DATALIST WHERE (GROUPID=:GROUPID) AND (ENTTEXT='') ORDER BY REC");
+    q.SetSQL(std::string("SELECT REC,PASNAME FROM ") + DataListTable(place) +
+             " WHERE (GROUPID=:GROUPID) AND (ENTTEXT='')");
+    if (place > 0) q.AddSQL("AND (DATAPLACEREC=:DATAPLACEREC)");
+    q.AddSQL("ORDER BY REC");
     q.ParamByName("GROUPID").SetInteger(kGroupId);
+    if (place > 0) q.ParamByName("DATAPLACEREC").SetInteger(place);
     for (q.Open(); !q.Eof(); q.Next()) {
         std::string folder = q.FieldByName("PASNAME").AsString();
         for (auto& c : folder)
@@ -49,10 +59,14 @@ TSlot ReserveSlot(TFbDatabase& sys) {
             throw ERendoError(folder + ": データフォルダを作れませんでした (" + std::strerror(errno) + ")。");
     }
     tr.Commit();
+    if (place > 0)
+        throw ERendoError("データの場所 " + std::to_string(place) +
+                          " のデータリストに空き領域がありません (名前のない場所には \"rendo place\" "
+                          "で名前を付けて下さい)。");
     throw ERendoError("データリストに空き領域がありません。");
 }
 
-void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& info) {
+void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& info, int place) {
     // An empty data name leaves the slot free, so the list shows the company name instead; the list keeps
     // at most 40 bytes of it.
     const std::string name =
@@ -61,12 +75,14 @@ void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& i
     tr.StartTransaction();
     try {
         TFbQuery q(tr);
-        q.SetSQL("UPDATE DATALIST SET ENTTEXT=:ENTTEXT,SHOUGOU=:SHOUGOU,NETDRIVE=:NETDRIVE,"
+        q.SetSQL(std::string("UPDATE ") + DataListTable(place) +
+                 " SET ENTTEXT=:ENTTEXT,SHOUGOU=:SHOUGOU,NETDRIVE=:NETDRIVE,"
                  "DATATYPE=:DATATYPE,CODETYPE=:CODETYPE,NENDO=:NENDO,KISHU=:KISHU,KIMATU=:KIMATU,"
                  "DATALOCK=:DATALOCK,KYOYULOCK=:KYOYULOCK,TANTOU=:TANTOU,"
                  "VER_MAJOR=:VER_MAJOR,VER_MINOR1=:VER_MINOR1,VER_MINOR2=:VER_MINOR2,VER_TEXT=:VER_TEXT,"
                  "UPDATE_LOCK=:UPDATE_LOCK,GASSAN=:GASSAN,DATACODE=:DATACODE,DATA_STATUS=:DATA_STATUS "
                  "WHERE (REC=:REC) AND (GROUPID=:GROUPID) AND (ENTTEXT='')");
+        if (place > 0) q.AddSQL("AND (DATAPLACEREC=:DATAPLACEREC)");
         q.ParamByName("ENTTEXT").SetString(name);
         q.ParamByName("SHOUGOU").SetString(info.companyName);
         q.ParamByName("NETDRIVE").SetInteger(0);
@@ -88,6 +104,7 @@ void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& i
         q.ParamByName("DATA_STATUS").SetInteger(0);
         q.ParamByName("REC").SetInteger(slot.rec);
         q.ParamByName("GROUPID").SetInteger(kGroupId);
+        if (place > 0) q.ParamByName("DATAPLACEREC").SetInteger(place);
         q.ExecSQL();
         if (q.RowsAffected() != 1)
             throw ERendoError("データリストの領域 " + std::to_string(slot.rec) + " は既に使われています。");
@@ -132,7 +149,7 @@ void WriteOperatorSettings(TFbDatabase& sys, const TDataDescription& d) {
 } // namespace
 
 std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
-                       const std::string& descriptionFile) {
+                       const std::string& descriptionFile, int place) {
     // Everything about the description is checked before the installation is touched.
     const TDataDescription description = LoadDataDescription(descriptionFile, places.dataFolder);
     std::string script;
@@ -144,7 +161,7 @@ std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
     ConnectSystemDatabase(inst, sys);
     TSlot slot;
     try {
-        slot = ReserveSlot(sys);
+        slot = ReserveSlot(sys, place);
     } catch (const EFbError& e) {
         throw ERendoError(inst.systemDatabase + ": データリストを読めませんでした。(" +
                           std::string(e.what()) + ")");
@@ -152,10 +169,11 @@ std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
     TUndoList undo;
     undo.Add(slot.folder);
 
-    std::string work = JoinPath(inst.systemFolder, ".rendo-new-XXXXXX");
+    // Beside the slot, so that moving the finished data set in is one rename.
+    const std::string slotParent = ExtractFileDir(slot.folder);
+    std::string work = JoinPath(slotParent, ".rendo-new-XXXXXX");
     if (!::mkdtemp(work.data()))
-        throw ERendoError(inst.systemFolder + ": 作業フォルダを作れませんでした (" + std::strerror(errno) +
-                          ")。");
+        throw ERendoError(slotParent + ": 作業フォルダを作れませんでした (" + std::strerror(errno) + ")。");
     ::chmod(work.c_str(), 0755);
     undo.Add(work);
 
@@ -194,7 +212,7 @@ std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
     if (std::rename(work.c_str(), slot.folder.c_str()) != 0)
         throw ERendoError(slot.folder + ": データをデータフォルダへ移せませんでした (" +
                           std::strerror(errno) + ")。");
-    WriteDataListRow(sys, slot, info);
+    WriteDataListRow(sys, slot, info, place);
     undo.Keep();
     sys.Close();
     return slot.folder;

@@ -9,8 +9,9 @@ namespace shosei::rendo {
 
 // Returns the folder of the new data set. The data set is made in a temporary folder beside the slots
 // and moved into its slot only when complete; the data-list row is written last. On any failure
-// nothing of the data set is left behind and ERendoError is thrown.
+// nothing of the data set is left behind and ERendoError is thrown. `place` 0 is the standard data
+// place; any other names a data place of a server installation, whose free slots are used.
 std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
-                       const std::string& descriptionFile);
+                       const std::string& descriptionFile, int place = 0);
 
 } // namespace shosei::rendo

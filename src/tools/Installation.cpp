@@ -272,7 +272,7 @@ std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& pl
     if (fs::exists(dir) && !DirectoryExists(dir)) throw ERendoError(dir + ": フォルダではありません。");
 
     inst.settingsFile = JoinPath(inst.appDataFolder, places.info.appName + ".ini");
-    inst.systemFolder = server.enabled ? ServerDataRoot(dir) : JoinPath(inst.appDataFolder, "data");
+    inst.systemFolder = server.enabled ? ServerSystemFolder(dir) : JoinPath(inst.appDataFolder, "data");
     inst.systemDatabase = JoinPath(inst.systemFolder, places.info.dataDefFile);
     inst.dbUser = places.info.defaultDbUser.empty() ? "ORVEN" : places.info.defaultDbUser;
     inst.dbPassword = places.info.defaultDbPassword;
@@ -290,6 +290,7 @@ std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& pl
     std::string serverHost;
     if (server.enabled) {
         serverHost = CreateServerPart(dir, server, inst, places, undo).Host();
+        undo.MakeFolder(ServerDataRoot(dir), 0700);
         undo.MakeFolder(inst.systemFolder, 0700);
     }
 

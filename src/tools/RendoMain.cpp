@@ -4,9 +4,12 @@
 //   rendo init DIR [--server [--host H] [--port P]]
 //                                  a new installation in DIR; with --server one whose databases belong
 //                                  to its own Firebird server
-//   rendo add-data DESCRIPTION     a data set from a JSON description, into the installation that the
-//                                  environment names (". DIR/env.sh")
-//   rendo demo DIR [--server ...]  init and the two demo companies
+//   rendo add-data DESCRIPTION [--place N]
+//                                  a data set from a JSON description, into the installation that the
+//                                  environment names (". DIR/env.sh"); with --place into data place N
+//   rendo place N NAME             names data place N of that (server) installation
+//   rendo demo DIR [--server ...]  init and the two demo companies; a server installation also gets a
+//                                  second named data place with a third company
 //   rendo server start|stop|status DIR
 //                                  the Firebird server of a server installation
 //   rendo export DATA --out FILE   the intermediate file of one data set, as the wizard makes it
@@ -24,9 +27,11 @@
 #include "tools/Installation.h"
 #include "tools/JsonPlace.h"
 #include "tools/StatusCommand.h"
+#include "tools/PlaceCommand.h"
 
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,15 +40,26 @@ namespace {
 using namespace shosei;
 using namespace shosei::rendo;
 
+// Arguments that do not fit the command: exit code 2 with the usage.
+class ERendoUsage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 const char* const kUsage =
     "使い方:\n"
     "  rendo init DIR               DIR に財務システムのインストールを作ります (. DIR/env.sh で使えます)\n"
     "    [--server [--host H] [--port P]]\n"
     "                               --server: データベースを専用の Firebird サーバーに置くサーバーの\n"
     "                               インストール (既定 --host 127.0.0.2、ポートは空いているもの)\n"
-    "  rendo add-data FILE.json     環境変数が指すインストールに、説明ファイルからデータを追加します\n"
+    "  rendo add-data FILE.json [--place N]\n"
+    "                               環境変数が指すインストールに、説明ファイルからデータを追加します\n"
+    "                               (--place: サーバーのインストールのデータの場所 N に追加します)\n"
+    "  rendo place N 名称           サーバーのインストールのデータの場所 N (1〜99) に名前を付けます\n"
+    "                               (フォルダとデータリストの領域を作ります)\n"
     "  rendo demo DIR [--server ...]\n"
     "                               init と、デモ会社2社 (製造業の株式会社、医療法人) のデータを作ります\n"
+    "                               (--server: データの場所「横浜事務所」と、そこにもう1社を作ります)\n"
     "  rendo server start|stop|status DIR\n"
     "                               サーバーのインストールの Firebird サーバーを起動・停止・確認します\n"
     "                               (status の終了コード: 0 起動中、3 停止中、4 確認できない)\n"
@@ -69,12 +85,27 @@ int Init(const std::string& dir, const TServerChoice& server) {
     return 0;
 }
 
-int AddData(const std::string& file) {
+int AddData(const std::vector<std::string>& args) {
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--place"))
+        throw ERendoUsage("add-data には説明ファイルと、必要なら --place N を指定して下さい。");
+    const int place = args.size() == 4 ? ParseDataPlace(args[3]) : 0;
     const TProgramPlaces places = LoadProgramPlaces();
     const TInstallation inst = OpenInstallation(places);
-    std::cout << AddDataSet(inst, places, file) << "\n";
+    std::cout << AddDataSet(inst, places, args[1], place) << "\n";
     return 0;
 }
+
+int NamePlace(const std::vector<std::string>& args) {
+    if (args.size() != 3) throw ERendoUsage("place にはデータの場所の番号と名称を指定して下さい。");
+    const int rec = ParseDataPlace(args[1]);
+    const TProgramPlaces places = LoadProgramPlaces();
+    const TInstallation inst = OpenInstallation(places);
+    std::cout << NameDataPlace(inst, rec, args[2]) << "\n";
+    return 0;
+}
+
+// The data place of the demo's third company in a server installation.
+constexpr int kDemoPlace = 1;
 
 int Demo(const std::string& dir, const TServerChoice& server) {
     const TProgramPlaces places = LoadProgramPlaces();
@@ -87,6 +118,12 @@ int Demo(const std::string& dir, const TServerChoice& server) {
     std::vector<std::string> folders;
     for (const char* name : {"demo-manufacturing.json", "demo-medical.json"})
         folders.push_back(AddDataSet(inst, places, JoinPath(places.dataFolder, name)));
+    if (server.enabled) {
+        // A second data place with a company of its own, to choose between places in the selection.
+        NameDataPlace(inst, kDemoPlace, "横浜事務所");
+        folders.push_back(
+            AddDataSet(inst, places, JoinPath(places.dataFolder, "demo-branch.json"), kDemoPlace));
+    }
     undo.Keep();
     std::cout << made << "\n";
     for (const auto& f : folders)
@@ -128,8 +165,9 @@ int main(int argc, char** argv) {
     }
     const bool takesServerOptions = !args.empty() && (args[0] == "init" || args[0] == "demo");
     const bool known =
-        takesServerOptions || (!args.empty() && (args[0] == "add-data" || args[0] == "server"));
-    if (!known || args.size() < 2 || (args[0] == "add-data" && args.size() != 2)) {
+        takesServerOptions ||
+        (!args.empty() && (args[0] == "add-data" || args[0] == "server" || args[0] == "place"));
+    if (!known || args.size() < 2) {
         std::cerr << kUsage;
         return 2;
     }
@@ -144,10 +182,14 @@ int main(int argc, char** argv) {
     }
     try {
         if (args[0] == "init") return Init(args[1], server);
-        if (args[0] == "add-data") return AddData(args[1]);
+        if (args[0] == "add-data") return AddData(args);
+        if (args[0] == "place") return NamePlace(args);
         if (args[0] == "server")
             return RunServerCommand(std::vector<std::string>(args.begin() + 1, args.end()));
         return Demo(args[1], server);
+    } catch (const ERendoUsage& e) {
+        std::cerr << "rendo " << args[0] << ": " << e.what() << "\n" << kUsage;
+        return 2;
     } catch (const ERendoError& e) {
         std::cerr << "rendo " << args[0] << ": " << e.what() << "\n";
     } catch (const EFbError& e) {

@@ -71,6 +71,8 @@ protected:
     TIniFile Settings() const { return TIniFile(SettingsPath()); }
 
     std::string DataRoot() const { return JoinPath(dir, "server/data"); }
+    // The system folder lies inside the data root, so that the data places beside it do too.
+    std::string SystemFolder() const { return JoinPath(dir, "server/data/sys"); }
     TFbServerPlace Place() const {
         const TIniFile ini(JoinPath(dir, "server/server.ini"));
         return {JoinPath(dir, "server/firebird"), ini.ReadString("SERVER", "ADDRESS"),
@@ -109,7 +111,8 @@ protected:
 
     void OpenSystemDatabase() {
         const TIniFile ini = Settings();
-        db.DatabaseName = ini.ReadString("SERVER", "HOSTNAME") + ":" + JoinPath(DataRoot(), "qvaccdef.fdb");
+        db.DatabaseName =
+            ini.ReadString("SERVER", "HOSTNAME") + ":" + JoinPath(SystemFolder(), "qvaccdef.fdb");
         db.Params = {"user_name=" + ini.ReadString("SERVER", "USER"),
                      "password=" + ini.ReadString("SERVER", "PASSWORD"), "lc_ctype=SJIS_0208"};
         db.Open();
@@ -157,8 +160,8 @@ TEST_F(ServerInstallationTest, ServerCommandsStartReportAndStopTheInstallationsS
     const TFbServerPlace place = Place();
     EXPECT_EQ(place.bindAddress, "127.0.0.2");
     EXPECT_EQ(settings.ReadString("SERVER", "HOSTNAME"), place.Host());
-    EXPECT_EQ(settings.ReadString("SERVER", "SYSDIR"), DataRoot());
-    EXPECT_TRUE(FileExists(JoinPath(DataRoot(), "qvaccdef.fdb")));
+    EXPECT_EQ(settings.ReadString("SERVER", "SYSDIR"), SystemFolder());
+    EXPECT_TRUE(FileExists(JoinPath(SystemFolder(), "qvaccdef.fdb")));
     EXPECT_NE(ReadText(JoinPath(dir, "env.sh")).find("SHOSEI_SERVER_HOST='" + place.Host() + "'"),
               std::string::npos);
 
@@ -359,11 +362,13 @@ TEST_F(ServerInstallationTest, DemoIsReachedThroughTheServer) {
         folders.push_back(made.substr(start, end - start));
         start = end + 1;
     }
-    ASSERT_EQ(folders.size(), 2u) << made;
+    // The two companies of the standard place and the one of the second data place.
+    ASSERT_EQ(folders.size(), 3u) << made;
+    EXPECT_EQ(ExtractFileDir(folders[2]), SystemFolder() + "01");
     ASSERT_EQ(LogonThroughServer(), TLogonOutcome::Accepted) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(AppSettings().connectionKind, 1);
     EXPECT_EQ(DM().IBDatabaseDEF.DatabaseName,
-              AppSettings().hostName + ":" + JoinPath(DataRoot(), "qvaccdef.fdb"));
+              AppSettings().hostName + ":" + JoinPath(SystemFolder(), "qvaccdef.fdb"));
     for (const std::string& folder : folders) {
         EXPECT_TRUE(DM().DExist(folder)) << folder;
         EXPECT_TRUE(DM().FExist(JoinPath(folder, "qvacc.fdb"))) << folder;
@@ -383,7 +388,7 @@ TEST_F(ServerInstallationTest, ServerWithoutTheModuleSaysTheProceduresAreMissing
     UseServerKind();
     CreateDM();
     ASSERT_TRUE(DM().fnAccDefConnected("", true));
-    EXPECT_FALSE(DM().FExist(JoinPath(DataRoot(), "qvaccdef.fdb")));
+    EXPECT_FALSE(DM().FExist(JoinPath(SystemFolder(), "qvaccdef.fdb")));
     const auto boxes = BoxTexts();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("サーバーのプロシージャ(FILEOPERATION)がありません"), std::string::npos)

@@ -7,6 +7,7 @@
 #include "dataselect/DataLock.h"
 #include "dataselect/DataSentakuRows.h"
 #include "dataselect/ui/DataListKensakuBox.h"
+#include "dataselect/ui/DataPlacePanel.h"
 #include "dataselect/ui/DataSentakuModel.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
@@ -109,21 +110,11 @@ void TDataSentakuBox::Build() {
     auto* layout = new QVBoxLayout(this);
 
     // The data place (server kinds).
-    placePanel_ = new QWidget(this);
-    auto* placeLayout = new QHBoxLayout(placePanel_);
-    placeLayout->setContentsMargins(0, 0, 0, 0);
-    placeLayout->addWidget(new QLabel(Q("データの場所:"), placePanel_));
-    placeCombo_ = new QComboBox(placePanel_);
-    placeCombo_->setObjectName("cmbDataPlace");
-    placeCombo_->addItem(Q("標準"));
-    placeLayout->addWidget(placeCombo_, 1);
-    auto* placeButton = new QPushButton(Q("設定"), placePanel_);
-    placeButton->setObjectName("btnDataPlace");
-    placeButton->setEnabled(false); // the data-place dialog is not part of this program yet
-    placeCombo_->setEnabled(false);
-    placeLayout->addWidget(placeButton);
+    placePanel_ = new TDataPlacePanel(this);
     placePanel_->setVisible(server);
     layout->addWidget(placePanel_);
+    connect(placePanel_, &TDataPlacePanel::pickingStarted, this, [this] { PlacePickingStarted(); });
+    connect(placePanel_, &TDataPlacePanel::placeChanged, this, [this] { PlaceChanged(); });
 
     // Buttons above the list.
     auto* tools = new QHBoxLayout;
@@ -280,7 +271,8 @@ void TDataSentakuBox::LoadList() {
     sortColumn_ = active_.SORTCOL;
     descending_ = active_.SORTTYPE != 0;
     EnableKensaku(active_.JYOKENUSE != 0);
-    list_.SetDataPlace(ServerKind() ? SysDef().serverDataPlace : 0);
+    list_.SetDataPlace(ServerKind() ? placePanel_->Load(SysDef().serverDataPlace) : 0);
+    info_.dataPlace = list_.DataPlace();
     ReadListing();
     autoCheck_->setChecked(SysDef().kyoyuAuto != 0);
     folderAtLoad_ = AppSettings().userDataFolder;
@@ -291,6 +283,30 @@ void TDataSentakuBox::ReadListing() {
     model_->Reset(&list_.DataList(), BuildDisplayRows(list_.DataList(), active_), sortColumn_, descending_);
     if (model_->rowCount() > 0) SelectRow(0);
     UpdateKeys();
+}
+
+void TDataSentakuBox::PlacePickingStarted() {
+    // Until the drop-down is left the list belongs to the previous place: nothing may act on it.
+    searchWasEnabled_ = searchButton_->isEnabled();
+    searchClearWasEnabled_ = searchClearButton_->isEnabled();
+    searchButton_->setEnabled(false);
+    searchClearButton_->setEnabled(false);
+    grid_->setEnabled(false);
+    UpdateKeys();
+}
+
+void TDataSentakuBox::PlaceChanged() {
+    list_.SetDataPlace(placePanel_->CurrentPlace());
+    info_.dataPlace = list_.DataPlace();
+    // The place in use is the one stored on close; a later reload of the list keeps it.
+    SysDef().serverDataPlace = list_.DataPlace();
+    if (!grid_->isEnabled()) {
+        searchButton_->setEnabled(searchWasEnabled_);
+        searchClearButton_->setEnabled(searchClearWasEnabled_);
+        grid_->setEnabled(true);
+    }
+    ReadListing();
+    if (model_->rowCount() > 0) grid_->setFocus();
 }
 
 void TDataSentakuBox::SelectRow(int row) {

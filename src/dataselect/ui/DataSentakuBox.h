@@ -22,6 +22,7 @@ class QWidget;
 namespace shosei {
 
 class TDataListKensakuBox;
+class TDataPlacePanel;
 class TDataSentakuModel;
 
 class TDataSentakuBox : public TBSDI {
@@ -53,6 +54,7 @@ public:
     QTableView* Grid() const { return grid_; }
     TDataSentakuModel* Model() const { return model_; }
     QLabel* SearchLabel() const { return searchLabel_; }
+    TDataPlacePanel* PlacePanel() const { return placePanel_; }
     QPushButton* KeyButton(int key) const; // Qt::Key_Escape, Qt::Key_F1 .. Qt::Key_F12
     QPushButton* ButtonNamed(const QString& objectName) const;
     const TDataKensakuRec& ActiveConditions() const { return active_; }
@@ -84,6 +86,9 @@ private:
     void RestoreFolderOnCancel();
     void WireKensaku();
     void EnableKensaku(bool conditionsInUse);
+    // The place chooser: another place picked (the list is off), and the place changed (read again).
+    void PlacePickingStarted();
+    void PlaceChanged();
 
     TDataSentakuListCtl list_;
     TDataInfomation info_;
@@ -99,8 +104,8 @@ private:
     TDataSentakuModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     QLabel* searchLabel_ = nullptr;
-    QWidget* placePanel_ = nullptr;
-    QComboBox* placeCombo_ = nullptr;
+    TDataPlacePanel* placePanel_ = nullptr;
+    bool searchWasEnabled_ = false, searchClearWasEnabled_ = false;
     QCheckBox* autoCheck_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     QPushButton* searchClearButton_ = nullptr;
