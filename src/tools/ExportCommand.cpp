@@ -248,7 +248,7 @@ int LogOnOperator(const TExportOptions& options, TExportSession& session) {
     DM().dataDamageCheck = VerifyData;
     if (RunLogon(logon) != TLogonOutcome::Accepted) return 2;
     session.loggedOn_ = true;
-    session.info_->connectionKind = s.connectionKind;
+    session.info_->connectionKind = AppSettings().connectionKind;
     if (StopRequested()) return 2;
     if (!DM().LoadOperatorSettings()) return 2;
     return 0;
