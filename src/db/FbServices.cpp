@@ -102,8 +102,9 @@ std::vector<std::string> TFbServices::AttachedDatabases() {
     return names;
 }
 
-std::vector<std::string> TFbServices::ReadLines() {
-    std::vector<std::string> lines;
+std::vector<std::string> TFbServices::ReadLines(std::vector<std::string>* log) {
+    std::vector<std::string> local;
+    std::vector<std::string>& lines = log ? *log : local;
     char items[] = {isc_info_svc_line};
     std::vector<char> buffer(16384);
     for (;;) {
@@ -127,17 +128,52 @@ std::vector<std::string> TFbServices::ReadLines() {
     return lines;
 }
 
-std::vector<std::string> TFbServices::ValidateDatabase(const std::string& path) {
-    CheckLocalDatabasePath(path);
+void TFbServices::Start(const std::string& spb) {
     Attach();
-    std::string spb;
-    spb += static_cast<char>(isc_action_svc_repair);
-    AddString(spb, isc_spb_dbname, path, true);
-    AddInt(spb, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_ignore_checksum);
     ISC_STATUS_ARRAY status{};
     isc_svc_handle handle = service_;
     if (isc_service_start(status, &handle, nullptr, static_cast<unsigned short>(spb.size()), spb.data()))
         throw ErrorOf(status);
+}
+
+std::vector<std::string> TFbServices::BackupDatabase(const std::string& database,
+                                                     const std::string& backupFile,
+                                                     std::vector<std::string>* log) {
+    CheckLocalDatabasePath(database);
+    std::string spb;
+    spb += static_cast<char>(isc_action_svc_backup);
+    AddString(spb, isc_spb_dbname, database, true);
+    AddString(spb, isc_spb_bkp_file, backupFile, true);
+    spb += static_cast<char>(isc_spb_verbose);
+    AddInt(spb, isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    Start(spb);
+    // A failed backup ends its output with the error: the query after the last line reports it.
+    return ReadLines(log);
+}
+
+std::vector<std::string> TFbServices::RestoreDatabase(const std::string& backupFile,
+                                                      const std::string& database, bool replace,
+                                                      std::vector<std::string>* log) {
+    CheckLocalDatabasePath(database);
+    std::string spb;
+    spb += static_cast<char>(isc_action_svc_restore);
+    AddString(spb, isc_spb_bkp_file, backupFile, true);
+    AddString(spb, isc_spb_dbname, database, true);
+    AddInt(spb, isc_spb_res_page_size, 4096);
+    AddInt(spb, isc_spb_res_buffers, 16384);
+    spb += static_cast<char>(isc_spb_verbose);
+    AddInt(spb, isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+    Start(spb);
+    return ReadLines(log);
+}
+
+std::vector<std::string> TFbServices::ValidateDatabase(const std::string& path) {
+    CheckLocalDatabasePath(path);
+    std::string spb;
+    spb += static_cast<char>(isc_action_svc_repair);
+    AddString(spb, isc_spb_dbname, path, true);
+    AddInt(spb, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_ignore_checksum);
+    Start(spb);
     return ReadLines();
 }
 

@@ -150,7 +150,8 @@ private slots:
         for (int key = Qt::Key_F1; key <= Qt::Key_F8; ++key)
             QCOMPARE(box->KeyButton(key)->text(), QStringLiteral("F%1:").arg(key - Qt::Key_F1 + 1));
         QCOMPARE(box->KeyButton(Qt::Key_F12)->text(), QString::fromUtf8("F12:選択"));
-        for (const char* name : {"btnKensaku", "btnKensakuKaijo", "btnInfo"}) {
+        QVERIFY(box->ButtonNamed("btnInfo")->isEnabled());
+        for (const char* name : {"btnKensaku", "btnKensakuKaijo"}) {
             QVERIFY(box->ButtonNamed(name)->isVisible());
             QVERIFY(!box->ButtonNamed(name)->isEnabled());
         }

@@ -42,6 +42,10 @@ public:
     void RefreshList();
     // A click on the lock column of `row` (server kinds).
     void LockColumnClick(int row);
+    // The details of the current row ("情報"), and what the user changed there written back.
+    void ShowDetails();
+    // The details dialog, created at the first use and kept with this dialog.
+    class TDataSyosaiInfoBox* SyosaiBox();
 
     QTableView* Grid() const { return grid_; }
     TDataSentakuModel* Model() const { return model_; }
@@ -102,6 +106,7 @@ private:
     std::array<QPushButton*, 10> keys_{}; // ESC, F1..F8, F12
     QString searchText_;
     QTimer searchTimer_;
+    class TDataSyosaiInfoBox* syosaiBox_ = nullptr;
 };
 
 // Registers the dialog under its processing name.
