@@ -108,10 +108,14 @@ protected:
         folder = tree.Sub("appdata/data/0001");
         database = JoinPath(folder, "qvacc.fdb");
         test::MakeUserDatabase(database);
-        std::string bumon = "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " +
-                            std::to_string(kBumonRows) +
-                            ") DO BEGIN INSERT INTO BUMONMST (BCODE, BNAME) VALUES (LPAD(:I, 6, '0'), "
-                            "'部門' || :I); I = I + 1; END END";
+        // Department codes 000000 .. 002999 from the digits 0..9 taken four times.
+        const std::string bumon = "INSERT INTO BUMONMST (BCODE, BNAME) WITH RECURSIVE D (N) AS (SELECT 0 "
+                                  "FROM RDB$DATABASE UNION ALL "
+                                  "SELECT N + 1 FROM D WHERE N < 9), C (N) AS (SELECT A.N * 1000 + B.N * 100 "
+                                  "+ E.N * 10 + F.N FROM D A "
+                                  "CROSS JOIN D B CROSS JOIN D E CROSS JOIN D F) SELECT LPAD(N, 6, '0'), "
+                                  "'部門' || N FROM C WHERE N < " +
+                                  std::to_string(kBumonRows);
         test::ExecOn(database,
                      {"INSERT INTO ACCDEF1 (REC, DATATYPE, CODETYPE, ENTTEXT, SHOUGOU, NENDO) VALUES "
                       "(1, 1, 1, 'みなと', 'みなと商会', 3)",
@@ -185,8 +189,8 @@ TEST_F(DataRebuildTest, FailedRestoreLeavesTheDataSetAsItWas) {
         if (s != TRebuildStep::Restore) return;
         fs::resize_file(backup, fs::file_size(backup) / 2);
     });
-    EXPECT_FALSE(rebuilt);
-    EXPECT_EQ(FileBytes(database), bytesBefore);
+    EXPECT_FALSE(rebuilt) << FileBytes(tree.Sub("appdata/temp/gbak.log"));
+    EXPECT_TRUE(FileBytes(database) == bytesBefore) << "the database file is not what it was";
     EXPECT_EQ(BumonRows(database), rowsBefore);
     EXPECT_EQ(IniStatus(), dsDamaged);
     ExpectNoLeftovers();
