@@ -115,9 +115,17 @@ TSyosaiView MakeSyosaiView(const TSyosaiParams& p, const TDataInfomationRec& rec
 
 bool ApplySyosaiResult(TDataSentakuListCtl& list, TDataInfomation& info, const std::string& folder,
                        const TDataInfomationRec& details, const TSyosaiResult& result, TDataListRec& rec) {
-    const int status = details.status;
     bool changed = false;
     if (result.ok) {
+        // A status cleared here is cleared first: the data set is then free, and the name typed in the
+        // same dialog is kept instead of being dropped for the status it had a moment ago.
+        int status = details.status;
+        if (result.statusCleared) {
+            info.SetDataStatus(folder, dsFree);
+            rec.DATALOCK = 0;
+            status = dsFree;
+            changed = true;
+        }
         const bool server = IsServerConnection(AppSettings().connectionKind);
         const bool allowed = status == dsFree || (server && status == dsInUse);
         if (allowed) {
@@ -130,11 +138,6 @@ bool ApplySyosaiResult(TDataSentakuListCtl& list, TDataInfomation& info, const s
             info.WriteIniValue(folder, TDataInfomation::kSectionInfo, "DATALISTNAME", result.dataName);
             info.WriteIniValue(folder, TDataInfomation::kSectionStatus, "UPDATE_LOCK",
                                std::to_string(result.updateLock));
-            changed = true;
-        }
-        if (result.statusCleared) {
-            info.SetDataStatus(folder, dsFree);
-            rec.DATALOCK = 0;
             changed = true;
         }
     }

@@ -56,10 +56,10 @@ struct TSyosaiResult {
     bool rebuilt = false; // a rebuild succeeded while the dialog was open (OK or not)
 };
 
-// Writes the result back for the data selection dialog: on OK, when the data set's status allows it (1;
-// 1 or 2 in the server kinds), the name and update lock go into the data set, the row and the
-// information file; a cleared status sets STATUS 1 and the row's DATALOCK 0; a rebuild clears the row's
-// damage mark. The row is written when anything changed; true then. Failures are reported.
+// Writes the result back for the data selection dialog: on OK a cleared status sets STATUS 1 and the
+// row's DATALOCK 0 first; then, when the data set's status allows it (1; 1 or 2 in the server kinds),
+// the name and update lock go into the data set, the row and the information file. A rebuild clears the
+// row's damage mark. The row is written when anything changed; true then. Failures are reported.
 // `details` is the record the dialog showed.
 bool ApplySyosaiResult(TDataSentakuListCtl& list, TDataInfomation& info, const std::string& folder,
                        const TDataInfomationRec& details, const TSyosaiResult& result, TDataListRec& rec);
