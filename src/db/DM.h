@@ -66,6 +66,14 @@ public:
     bool FCopy(const std::string& from, const std::string& to);
     bool FMove(const std::string& from, const std::string& to);
 
+    // Backup of the database file `database` into the backup file `target`, and restore of the backup
+    // file `backupFile` over the database file `database` (the rows of OPINF are deleted afterwards).
+    // They run through the Firebird services: the embedded service manager for a local installation,
+    // the installation's server in the server kinds (paths are then the server's). The service's log goes
+    // to "gbak.log" of the work folder. Failures are shown; the result is false then.
+    bool BackupFDB(const std::string& database, const std::string& target);
+    bool RestoreFDB(const std::string& backupFile, const std::string& database);
+
     // Routines the application registers: the data-damage check and the processing launcher.
     std::function<int(const std::string& host, const std::string& folder, bool silent)> dataDamageCheck;
     std::function<void(const std::string& name, int mode, const std::string& params)> syoriLauncher;

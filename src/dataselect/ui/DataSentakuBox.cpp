@@ -145,6 +145,8 @@ void TDataSentakuBox::Build() {
     for (QWidget* w : std::initializer_list<QWidget*>{sharedGetButton_, sharedPutButton_, autoCheck_})
         w->setVisible(!server);
     connect(refreshButton_, &QPushButton::clicked, this, [this] { RefreshList(); });
+    infoButton_->setEnabled(true);
+    connect(infoButton_, &QPushButton::clicked, this, [this] { ShowDetails(); });
 
     // The search text, shown over the list while it is typed.
     searchLabel_ = new QLabel(this);

@@ -50,6 +50,10 @@ public:
     void ClearKensaku();
     // The search dialog (made at the first search).
     TDataListKensakuBox* KensakuBox() const { return kensakuBox_; }
+    // The details of the current row ("情報"), and what the user changed there written back.
+    void ShowDetails();
+    // The details dialog, created at the first use and kept with this dialog.
+    class TDataSyosaiInfoBox* SyosaiBox();
 
     QTableView* Grid() const { return grid_; }
     TDataSentakuModel* Model() const { return model_; }
@@ -117,6 +121,7 @@ private:
     QString searchText_;
     QTimer searchTimer_;
     TDataListKensakuBox* kensakuBox_ = nullptr;
+    class TDataSyosaiInfoBox* syosaiBox_ = nullptr;
 };
 
 // Registers the dialog under its processing name.
