@@ -111,18 +111,25 @@ int TDataInfomation::AcquireSharedFiles(const std::string& sharedFolder, const s
         lastShare = TShareResult{TShareOutcome::ReadCopy, held};
         return -1;
     }
-    // Held here already: the working copy is this computer's work, never replaced by the shared one.
-    if (take == TMarkerTake::HeldHere && FileExists(JoinPath(localFolder, TDM::kUserDbFile))) {
-        lastShare = TShareResult{TShareOutcome::Done, {}};
-        return 1;
+    // Held here already and completely acquired: the working copy is this computer's work, never replaced
+    // by the shared one. (An acquire that was killed has left no record: it is done again.)
+    try {
+        TAcquiredRecord mine;
+        if (take == TMarkerTake::HeldHere && ReadAcquiredRecord(localFolder, mine)) {
+            lastShare = TShareResult{TShareOutcome::Done, {}};
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        return end(TShareOutcome::Failed, WithCause(kMarkFailed, e), TMsgDlgType::Error, 0);
     }
 
     const TStatusMark before = ReadStatusMark(sharedFolder);
     try {
         SetDataStatus(sharedFolder, dsPasting);
         TStagedCopy copy(sharedFolder, localFolder);
-        WriteAcquiredRecord(localFolder, TAcquiredRecord{copy.Stamps(), {}});
         copy.Commit();
+        // Recorded only once the files are in place: the record says the working copy is complete.
+        WriteAcquiredRecord(localFolder, TAcquiredRecord{copy.Stamps(), {}});
     } catch (const std::exception& e) {
         RestoreStatusMark(sharedFolder, before);
         try {
