@@ -2,6 +2,7 @@
 // folders; the shared drive is a folder of the test's tree declared through SHOSEI_SHARED_DRIVES.
 #include "dataselect/DataInfomation.h"
 #include "dataselect/DataSentakuList.h"
+#include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/FbQuery.h"
 #include "platform/AppInfo.h"
@@ -172,6 +173,35 @@ TEST_F(SharedDataTest, DamagedSharedDataIsNeverCopiedNorHeld) {
     EXPECT_NE(BoxTexts()[0].find("共有サーバー上のデータが破損しているため"), std::string::npos);
     EXPECT_FALSE(FileExists(JoinPath(shared, kShareMarkerFile)));
     EXPECT_FALSE(FileExists(JoinPath(row.Rec.LocalPath, "qvacc.fdb")));
+    recorder->Clear();
+}
+
+TEST_F(SharedDataTest, AHoldIsClearedOnlyByItsOperatorOrOneWhoMayUseAllData) {
+    const std::string shared = DataFolder("sv0001", "共有");
+    const int group = AppSettings().groupId * 10000;
+    tree.Write("drive/QvShare/sv0001/qvshare.lock",
+               "COMPUTER=gone\nPLACE=/elsewhere\nOPCODE=" + std::to_string(group + 20) +
+                   "\nOPERATOR=田中\nPROCESS=1\n");
+    AppSettings().opCode = group + 30;
+    AppSettings().jobLevel = 1;
+    SysDef() = TSysDefRec{};
+    TDataInfomation info;
+    info.connectionKind = kConnectLocal;
+
+    // Another operator without the right to all data: refused, told who holds it.
+    EXPECT_EQ(info.ClearShareHold(shared, false), 0);
+    EXPECT_EQ(info.lastShare.outcome, TShareOutcome::Refused);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("gone"), std::string::npos);
+    EXPECT_NE(BoxTexts()[0].find("田中"), std::string::npos);
+    EXPECT_TRUE(FileExists(JoinPath(shared, kShareMarkerFile)));
+
+    // The operator who acquired it clears it; the shared folder then says it is stored.
+    AppSettings().opCode = group + 20;
+    EXPECT_EQ(info.ClearShareHold(shared, false), 1);
+    EXPECT_FALSE(FileExists(JoinPath(shared, kShareMarkerFile)));
+    ASSERT_EQ(info.ReadIniFile(shared), 1);
+    EXPECT_EQ(info.Rec().shareStatus, 1);
     recorder->Clear();
 }
 
