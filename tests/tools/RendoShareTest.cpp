@@ -184,6 +184,9 @@ TEST_F(RendoShareTest, AStoreKilledHalfWayLeavesTheOldSharedCopyWholeAndCanBeDon
     const TProcessRun again = Store("A");
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(Hash(shared), bigHash);
+    std::string info;
+    ASSERT_TRUE(ReadWholeFile(JoinPath(shared, "qvacc.ini"), info));
+    EXPECT_NE(info.find("\nSTATUS=1\r\n"), std::string::npos) << "not left being pasted: " << info;
     for (const auto& entry : fs::directory_iterator(shared))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path() << " left behind";
     ASSERT_EQ(Acquire("B").code, 0);
