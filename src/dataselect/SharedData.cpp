@@ -76,7 +76,8 @@ int TDataSentakuListCtl::AcquireSharedData(TDataSentakuRec& row, bool automatic)
     if (identity.shougou.empty()) identity.shougou = fallback;
     SetDataListRecFromInfo(identity, rec);
     rec.DispText = rec.ENTTEXT;
-    rec.KYOYULOCK = 0;
+    // KYOYULOCK stays as it is until the files say otherwise: a computer that holds the data set and
+    // fails to acquire it again still holds it, and must still be able to store it.
     rec.LocalPath = MakeLocalPath(rec);
     if (!UpdateDataListRecord(rec, true)) {
         lastShare = TShareResult{TShareOutcome::Failed, "データリストの更新に失敗しました。"};
