@@ -4,6 +4,7 @@
 // TDataInfomation reads and writes that file, reads the same information from an open user database, and
 // answers whether a data set may be chosen. In the server connection kinds the file is not used: the state
 // comes from the data list and from the database server.
+#include "dataselect/SharedCopy.h"
 #include "platform/AppSettings.h"
 
 #include <cstdint>
@@ -172,6 +173,21 @@ public:
 
     // "<folder>/qvacc.ini".
     static std::string IniFileName(const std::string& folder);
+
+    // Shared data (SharedFiles.cpp). Acquiring copies the shared folder's data files into the working
+    // copy and marks the data set held by this computer: 1 acquired, -1 held by another computer (a read
+    // copy was taken) or damaged, 0 not done. Storing copies them back and releases the hold: 1 stored,
+    // 0 not done. `silent` shows no message. How it ended, with the message, is in lastShare.
+    int AcquireSharedFiles(const std::string& sharedFolder, const std::string& localFolder, bool silent);
+    int StoreSharedFiles(const std::string& sharedFolder, const std::string& localFolder, bool silent);
+    // Writes the folder's SHARE_STATUS (1 stored, 2 acquired with this operator) when it differs; true
+    // when it was changed.
+    bool ChangeShareStatus(const std::string& folder, int status);
+    // Clears the hold of a computer that can't store any more (crashed, gone): allowed to the operator
+    // who acquired it and to one who may use all data sets. 1 cleared (or nothing held), 0 refused or
+    // failed (lastShare says which).
+    int ClearShareHold(const std::string& sharedFolder, bool silent);
+    TShareResult lastShare;
 
 private:
     bool LocalKind() const { return connectionKind == kConnectLocal; }

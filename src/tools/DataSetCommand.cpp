@@ -5,6 +5,7 @@
 #include "db/SqlScript.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/SharedDrives.h"
 #include "tools/DataDescription.h"
 #include "tools/DatabaseFile.h"
 #include "tools/UserDataBuilder.h"
@@ -66,7 +67,26 @@ TSlot ReserveSlot(TFbDatabase& sys, int place) {
     throw ERendoError("データリストに空き領域がありません。");
 }
 
-void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& info, int place) {
+// A new "sv%.4d" folder of the shared drive's root, reserved by creating it.
+std::string ReserveSharedFolder(const TProgramPlaces& places, const std::string& letter) {
+    const std::vector<TSharedDrive> drives = SharedDrives(places.info.shareDir);
+    const TSharedDrive* drive = DriveOfLetter(drives, letter[0]);
+    if (!drive)
+        throw ERendoError("ドライブ " + letter + " に[" + places.info.shareDir + "]が見つかりません。");
+    for (int n = 1; n <= 9999; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "sv%.4d", n);
+        const std::string folder = JoinPath(drive->root, name);
+        if (::mkdir(folder.c_str(), 0755) == 0) return folder;
+        if (errno != EEXIST)
+            throw ERendoError(folder + ": 共有フォルダを作れませんでした (" + std::strerror(errno) + ")。");
+    }
+    throw ERendoError(drive->root + ": 共有フォルダの名前に空きがありません。");
+}
+
+// The slot's data-list row: the data set in the slot's own folder, or (shared) in the shared folder.
+void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& info, int place,
+                      const std::string& sharedFolder) {
     // An empty data name leaves the slot free, so the list shows the company name instead; the list keeps
     // at most 40 bytes of it.
     const std::string name =
@@ -85,7 +105,7 @@ void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& i
         if (place > 0) q.AddSQL("AND (DATAPLACEREC=:DATAPLACEREC)");
         q.ParamByName("ENTTEXT").SetString(name);
         q.ParamByName("SHOUGOU").SetString(info.companyName);
-        q.ParamByName("NETDRIVE").SetInteger(0);
+        q.ParamByName("NETDRIVE").SetInteger(sharedFolder.empty() ? 0 : 1);
         q.ParamByName("DATATYPE").SetInteger(info.dataType);
         q.ParamByName("CODETYPE").SetInteger(info.codeType);
         q.ParamByName("NENDO").SetInteger(info.nendo);
@@ -108,6 +128,15 @@ void WriteDataListRow(TFbDatabase& sys, const TSlot& slot, const TDataSetInfo& i
         q.ExecSQL();
         if (q.RowsAffected() != 1)
             throw ERendoError("データリストの領域 " + std::to_string(slot.rec) + " は既に使われています。");
+        if (!sharedFolder.empty()) {
+            // The shared row names its home; its working copy stays the slot's own folder.
+            TFbQuery p(tr);
+            p.SetSQL("UPDATE DATALIST SET PASNAME=:PASNAME WHERE (REC=:REC) AND (GROUPID=:GROUPID)");
+            p.ParamByName("PASNAME").SetString(sharedFolder);
+            p.ParamByName("REC").SetInteger(slot.rec);
+            p.ParamByName("GROUPID").SetInteger(kGroupId);
+            p.ExecSQL();
+        }
         tr.Commit();
     } catch (const EFbError& e) {
         tr.RollbackQuietly();
@@ -149,7 +178,7 @@ void WriteOperatorSettings(TFbDatabase& sys, const TDataDescription& d) {
 } // namespace
 
 std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
-                       const std::string& descriptionFile, int place) {
+                       const std::string& descriptionFile, int place, const std::string& sharedDrive) {
     // Everything about the description is checked before the installation is touched.
     const TDataDescription description = LoadDataDescription(descriptionFile, places.dataFolder);
     std::string script;
@@ -169,11 +198,16 @@ std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
     TUndoList undo;
     undo.Add(slot.folder);
 
-    // Beside the slot, so that moving the finished data set in is one rename.
-    const std::string slotParent = ExtractFileDir(slot.folder);
-    std::string work = JoinPath(slotParent, ".rendo-new-XXXXXX");
+    // A shared data set is made on its drive, any other beside its slot, so that moving the finished
+    // data set into place is one rename.
+    const std::string sharedFolder =
+        sharedDrive.empty() ? std::string() : ReserveSharedFolder(places, sharedDrive);
+    if (!sharedFolder.empty()) undo.Add(sharedFolder);
+    const std::string target = sharedFolder.empty() ? slot.folder : sharedFolder;
+    const std::string workParent = ExtractFileDir(target);
+    std::string work = JoinPath(workParent, ".rendo-new-XXXXXX");
     if (!::mkdtemp(work.data()))
-        throw ERendoError(slotParent + ": 作業フォルダを作れませんでした (" + std::strerror(errno) + ")。");
+        throw ERendoError(workParent + ": 作業フォルダを作れませんでした (" + std::strerror(errno) + ")。");
     ::chmod(work.c_str(), 0755);
     undo.Add(work);
 
@@ -208,14 +242,14 @@ std::string AddDataSet(const TInstallation& inst, const TProgramPlaces& places,
     WriteDataInfoFile(JoinPath(work, places.info.dataIniFile), info);
     WriteOperatorSettings(sys, description);
 
-    // The slot's folder is empty (reserved above), so the finished data set replaces it in one step.
-    if (std::rename(work.c_str(), slot.folder.c_str()) != 0)
-        throw ERendoError(slot.folder + ": データをデータフォルダへ移せませんでした (" +
-                          std::strerror(errno) + ")。");
-    WriteDataListRow(sys, slot, info, place);
+    // The target folder is empty (reserved above), so the finished data set replaces it in one step.
+    if (std::rename(work.c_str(), target.c_str()) != 0)
+        throw ERendoError(target + ": データをデータフォルダへ移せませんでした (" + std::strerror(errno) +
+                          ")。");
+    WriteDataListRow(sys, slot, info, place, sharedFolder);
     undo.Keep();
     sys.Close();
-    return slot.folder;
+    return target;
 }
 
 } // namespace shosei::rendo

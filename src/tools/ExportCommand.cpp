@@ -96,9 +96,6 @@ std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>&
     return o;
 }
 
-namespace {
-
-// The operator's password: SHOSEI_PASSWORD, or asked on the terminal without echo.
 std::optional<std::string> OperatorPassword() {
     if (const char* env = std::getenv("SHOSEI_PASSWORD")) return std::string(env);
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -121,6 +118,8 @@ std::optional<std::string> OperatorPassword() {
     ::close(tty);
     return password;
 }
+
+namespace {
 
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\r'));

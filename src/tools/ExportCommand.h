@@ -32,6 +32,10 @@ struct TExportOptions {
     std::string command = "export"; // the command's name in the lines told on standard error
 };
 
+// The operator's password: SHOSEI_PASSWORD, or asked on the terminal without echo; nullopt when there
+// is neither.
+std::optional<std::string> OperatorPassword();
+
 // The options after the command name; nullopt for a wrong command line.
 std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>& args,
                                                  TExportAction action = TExportAction::Write);

@@ -4,9 +4,10 @@
 //   rendo init DIR [--server [--host H] [--port P]]
 //                                  a new installation in DIR; with --server one whose databases belong
 //                                  to its own Firebird server
-//   rendo add-data DESCRIPTION [--place N]
+//   rendo add-data DESCRIPTION [--place N | --shared S]
 //                                  a data set from a JSON description, into the installation that the
-//                                  environment names (". DIR/env.sh"); with --place into data place N
+//                                  environment names (". DIR/env.sh"); with --place into data place N,
+//                                  with --shared in a new folder of shared drive S, registered as shared data
 //   rendo place N NAME             names data place N of that (server) installation
 //   rendo demo DIR [--server ...]  init and the two demo companies; a server installation also gets a
 //                                  second named data place with a third company
@@ -15,6 +16,8 @@
 //   rendo export DATA --out FILE   the intermediate file of one data set, as the wizard makes it
 //   rendo check DATA               the statements of that file checked, nothing written
 //   rendo status DATA [--clear]    the status of a data set; --clear clears a mark left by an ended program
+//   rendo share acquire|store|clear SHARED_FOLDER, rendo share list [DRIVE]
+//                                  shared data on a shared drive (tools/ShareCommand.h)
 //
 // Exit codes: 0 done, 1 refused or failed (the message names the cause and its place), 2 wrong usage;
 // "server status": 0 running, 3 stopped, 4 the state can't be told; "status": 0 shown or cleared,
@@ -26,8 +29,9 @@
 #include "tools/ExportCommand.h"
 #include "tools/Installation.h"
 #include "tools/JsonPlace.h"
-#include "tools/StatusCommand.h"
 #include "tools/PlaceCommand.h"
+#include "tools/ShareCommand.h"
+#include "tools/StatusCommand.h"
 
 #include <cstdio>
 #include <iostream>
@@ -52,9 +56,11 @@ const char* const kUsage =
     "    [--server [--host H] [--port P]]\n"
     "                               --server: データベースを専用の Firebird サーバーに置くサーバーの\n"
     "                               インストール (既定 --host 127.0.0.2、ポートは空いているもの)\n"
-    "  rendo add-data FILE.json [--place N]\n"
+    "  rendo add-data FILE.json [--place N | --shared S]\n"
     "                               環境変数が指すインストールに、説明ファイルからデータを追加します\n"
     "                               (--place: サーバーのインストールのデータの場所 N に追加します)\n"
+    "                               (--shared: 共有ドライブ S の新しいフォルダに作り、共有データとして"
+    "登録します)\n"
     "  rendo place N 名称           サーバーのインストールのデータの場所 N (1〜99) に名前を付けます\n"
     "                               (フォルダとデータリストの領域を作ります)\n"
     "  rendo demo DIR [--server ...]\n"
@@ -74,7 +80,12 @@ const char* const kUsage =
     "  rendo status DATA [--clear] [--operator コード]\n"
     "                               データの状態 (使用中など)、オペレータ、コンピュータを表示します\n"
     "                               --clear: 終了したプログラムが残した「使用中」をクリアします\n"
-    "                               (0 表示・クリアした、1 クリアできない、2 失敗)\n";
+    "                               (0 表示・クリアした、1 クリアできない、2 失敗)\n"
+    "  rendo share acquire|store|clear 共有フォルダ [--operator コード]\n"
+    "                               共有データを取得・保管します (clear: 取得状態の解除)。終了コード: 0 "
+    "完了、\n"
+    "                               1 中止 (理由は標準エラー)、2 失敗\n"
+    "  rendo share list [ドライブ]  共有ドライブのデータリストを作り直して表示します\n";
 
 int Init(const std::string& dir, const TServerChoice& server) {
     const TProgramPlaces places = LoadProgramPlaces();
@@ -86,12 +97,15 @@ int Init(const std::string& dir, const TServerChoice& server) {
 }
 
 int AddData(const std::vector<std::string>& args) {
-    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--place"))
-        throw ERendoUsage("add-data には説明ファイルと、必要なら --place N を指定して下さい。");
-    const int place = args.size() == 4 ? ParseDataPlace(args[3]) : 0;
+    const bool withPlace = args.size() == 4 && args[2] == "--place";
+    const bool withShared = args.size() == 4 && args[2] == "--shared" && args[3].size() == 1;
+    if (args.size() != 2 && !withPlace && !withShared)
+        throw ERendoUsage(
+            "add-data には説明ファイルと、必要なら --place N か --shared S のどちらか一つを指定して下さい。");
+    const int place = withPlace ? ParseDataPlace(args[3]) : 0;
     const TProgramPlaces places = LoadProgramPlaces();
     const TInstallation inst = OpenInstallation(places);
-    std::cout << AddDataSet(inst, places, args[1], place) << "\n";
+    std::cout << AddDataSet(inst, places, args[1], place, withShared ? args[3] : "") << "\n";
     return 0;
 }
 
@@ -144,6 +158,14 @@ int main(int argc, char** argv) {
             return RunExportCommand(std::vector<std::string>(args.begin() + 1, args.end()));
         } catch (const std::exception& e) {
             std::cerr << "rendo export: 中間ファイルの作成に失敗しました。(" << e.what() << ")\n";
+            return 2;
+        }
+    }
+    if (!args.empty() && args[0] == "share") {
+        try {
+            return RunShareCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+        } catch (const std::exception& e) {
+            std::cerr << "rendo share: 共有データの処理に失敗しました。(" << e.what() << ")\n";
             return 2;
         }
     }
