@@ -644,7 +644,8 @@ TLoadResult LoadJournal(TFbDatabase& db, const TChart& chart, int64_t lines, uin
 
 // Index statistics as a maintained database has them (a new index has none).
 void RefreshStatistics(TFbDatabase& db) {
-    for (const char* index : {"PK_SIWAKE", "FK_SIWAKE_KCODE", "IX_SIWAKE_DENNO", "IX_SIWAKE_SDATE"}) {
+    for (const char* index :
+         {"PK_SIWAKE", "FK_SIWAKE_KCODE", "IX_SIWAKE_DENNO", "IX_SIWAKE_SDATE", "IX_SIWAKE_UPDEL"}) {
         TFbTransaction tr(db, {"read_committed", "rec_version", "nowait", "write"});
         tr.StartTransaction();
         TFbQuery q(tr);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The export benchmark: "rendo export" end to end against the floor, on one large data set.
 #
-#   bench/run_export_bench.sh [--server] [--lines N] [--reps R] [--work DIR] [--keep] [--no-build]
+#   bench/run_export_bench.sh [--server] [--lines N] [--reps R] [--work DIR] [--keep] [--no-build] [--old OLD_RENDO]
 #                             [-- EXPORT ARGS]
 #
 #   --server     a server installation ("rendo init --server"): the floor and the export both read the
@@ -13,13 +13,16 @@
 #                script (same row count) is used again. Default: a new temporary folder.
 #   --keep       keep the temporary folder (the script prints where it is)
 #   --no-build   use the programs in the build folder as they are
+#   --old BIN    also time an older rendo (for example one built from main) in the same runs, and its
+#                processor time; its program folder must hold the AppInfo.ini it was built with
 #   -- ARGS      further arguments of "rendo export" (for example -- --tax 0)
 #
 # Steps: builds rendo, bench_make_data and bench_floor (only those targets); makes an installation
 # ("rendo init") and the data set (bench_make_data); then runs, alternately, the floor (bench_floor:
 # one grouped query over the journal through the same client library, every row fetched) and the
 # export ("rendo export" of the data set as the demo operator). Prints the median wall time of each,
-# their ratio and the peak memory (maximum resident set) of the export, and a PASS or FAIL line for
+# their ratio, the median processor time (user and system) of each, the peak memory (maximum resident
+# set) of the export, and a PASS or FAIL line for
 # each target: the export within 1.1 times the floor, and under 150 MB. Always exits 0 when the
 # measurement could be made: it is a measurement, not a test.
 #
@@ -35,6 +38,7 @@ work=
 keep=0
 build_first=1
 server=0
+old=
 export_args=()
 
 while [ $# -gt 0 ]; do
@@ -44,9 +48,10 @@ while [ $# -gt 0 ]; do
         --work) work=${2:?--work needs a folder}; shift 2 ;;
         --keep) keep=1; shift ;;
         --no-build) build_first=0; shift ;;
+        --old) old=${2:?--old needs a program}; shift 2 ;;
         --) shift; export_args=("$@"); break ;;
         --server) server=1; shift ;;
-        *) sed -n '4,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+        *) sed -n '4,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
     esac
 done
 for n in "$lines" "$reps"; do
@@ -166,9 +171,18 @@ floor_report=$(tail -n 1 "$work/last-stderr")
 run "$work/warm" "${export_cmd[@]}"
 [ -s "$out" ] || { echo "FAILED: the export made no file" >&2; exit 1; }
 
+old_runs=$work/old-runs
+rm -f "$old_runs"
+old_cmd=()
+if [ -n "$old" ]; then
+    [ -x "$old" ] && [ -f "$(dirname "$old")/AppInfo.ini" ] || { echo "$old: no program with its AppInfo.ini" >&2; exit 1; }
+    old_cmd=("$old" export "$data" --out "$work/old.xml" --operator 10 "${export_args[@]}")
+    run "$work/warm" "${old_cmd[@]}"
+fi
 for ((i = 1; i <= reps; i++)); do
     run "$floor_runs" "${floor_cmd[@]}"
     run "$export_runs" "${export_cmd[@]}"
+    [ -z "$old" ] || run "$old_runs" "${old_cmd[@]}"
 done
 
 median() { sort -n | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
@@ -177,8 +191,6 @@ floor_ms=$(cut -d' ' -f1 "$floor_runs" | median)
 export_ms=$(cut -d' ' -f1 "$export_runs" | median)
 export_kb=$(cut -d' ' -f2 "$export_runs" | sort -n | tail -n 1)
 floor_kb=$(cut -d' ' -f2 "$floor_runs" | sort -n | tail -n 1)
-floor_cpu=$(cut -d' ' -f3 "$floor_runs" | median)
-export_cpu=$(cut -d' ' -f3 "$export_runs" | median)
 floor_server_cpu=$(cut -d' ' -f4 "$floor_runs" | median)
 export_server_cpu=$(cut -d' ' -f4 "$export_runs" | median)
 
@@ -195,14 +207,25 @@ echo "export:       rendo export ${export_args[*]:-(default tax treatment of the
 echo "floor query:  ${floor_report#bench_floor: }"
 echo "floor runs:   $(cut -d' ' -f1 "$floor_runs" | tr '\n' ' ')ms"
 echo "export runs:  $(cut -d' ' -f1 "$export_runs" | tr '\n' ' ')ms"
-echo "floor:        median $(ms "$floor_ms"), peak memory $(mb "$floor_kb")"
-echo "export:       median $(ms "$export_ms"), peak memory $(mb "$export_kb")"
+cpu_ms() { cut -d' ' -f3 "$1" | median; }
+echo "floor:        median $(ms "$floor_ms"), processor $(ms "$(cpu_ms "$floor_runs")"), peak memory $(mb "$floor_kb")"
+echo "export:       median $(ms "$export_ms"), processor $(ms "$(cpu_ms "$export_runs")"), peak memory $(mb "$export_kb")"
 ratio=$(awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", e / f}')
-echo "CPU time:     floor median $(ms "$floor_cpu"), export median $(ms "$export_cpu") (the program itself)"
 if [ "$server" -eq 1 ]; then
     echo "server CPU:   during the floor median $(ms "$floor_server_cpu"), during the export median $(ms "$export_server_cpu")"
 fi
 echo "ratio:        $ratio (export / floor)"
+if [ -n "$old" ]; then
+    old_ms=$(cut -d' ' -f1 "$old_runs" | median)
+    echo "older export: $old"
+    echo "              runs $(cut -d' ' -f1 "$old_runs" | tr '\n' ' ')ms"
+    echo "              median $(ms "$old_ms"), processor $(ms "$(cpu_ms "$old_runs")"), ratio $(awk -v e="$old_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", e / f}')"
+    if cmp -s "$out" "$work/old.xml"; then
+        echo "              the same file byte for byte"
+    else
+        echo "              FILES DIFFER: $out $work/old.xml"
+    fi
+fi
 if awk -v e="$export_ms" -v f="$floor_ms" 'BEGIN {exit !(e <= 1.1 * f)}'; then
     echo "PASS time:    the export takes $ratio times the floor (target 1.1 at most)"
 else

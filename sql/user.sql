@@ -410,6 +410,13 @@ CREATE TABLE SIWAKE (
 -- natural scan followed by a sort.
 CREATE INDEX IX_SIWAKE_DENNO ON SIWAKE (DENNO, GYONO, TAISHAKU);
 CREATE INDEX IX_SIWAKE_SDATE ON SIWAKE (SDATE);
+-- The debit rows of replaced and deleted entries, which the data information
+-- counts each time a data set is opened and closed. They are a few in a
+-- hundred; without this index the count reads the whole journal. The count
+-- names the same expression (an index on DELFLG alone would tempt the
+-- optimizer into the trial balance's scan of the valid rows).
+CREATE INDEX IX_SIWAKE_UPDEL ON SIWAKE
+  COMPUTED BY (IIF(DELFLG IN (1, 2) AND TAISHAKU = 1, 1, 0));
 
 CREATE SEQUENCE GEN_SIWAKE_REC;
 CREATE SEQUENCE GEN_SIWAKE_DENNO;

@@ -287,6 +287,7 @@ static bool UnattendedLogon() {
     const char* password = std::getenv("SHOSEI_PASSWORD");
     if (!code || !password) return false;
     TLogonInput input;
+    PreselectConnectionKind(input);
     input.code = code;
     input.password = password;
     return RunLogon(input) == TLogonOutcome::Accepted;

@@ -96,6 +96,13 @@ int Cp932Length(std::string_view text) {
     return static_cast<int>(ToCp932(text).size());
 }
 
+int CharacterCount(std::string_view text) {
+    int count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++count; // a continuation byte starts no character
+    return count;
+}
+
 std::string PadCutBytes(std::string_view text, int n) {
     if (n < 1) return {};
     std::string bytes = ToCp932(text);

@@ -28,6 +28,8 @@ std::string Spaces(int n);
 
 // Width of the text in CP932 bytes.
 int Cp932Length(std::string_view text);
+// Number of characters (code points) of a UTF-8 text.
+int CharacterCount(std::string_view text);
 // The text padded with spaces to n CP932 bytes, or cut to its first n bytes; a double-byte character
 // cut in half becomes a space.
 std::string PadCutBytes(std::string_view text, int n);

@@ -3,12 +3,14 @@
 
 #include "core/TextRoutines.h"
 #include "core/Version.h"
+#include "db/AccInfo.h"
 #include "db/AccReg.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
 #include "db/FbError.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileRoutines.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
@@ -26,12 +28,39 @@
 namespace shosei {
 namespace {
 
-// True when the in-use mark of the file names its owner, a process of this computer that no longer runs.
-bool MarkOfEndedProcess(const TIniFile& ini) {
-    const int pid = ini.ReadInteger(TDataInfomation::kSectionStatus, "PROCESS", 0);
-    if (pid <= 0 || ini.ReadString(TDataInfomation::kSectionStatus, "COMPUTER") != ComputerName())
-        return false;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+// The start time of a process (clock ticks after boot, field 22 of /proc/<pid>/stat); empty when it
+// can't be read. With the process number it names one process: a number used again by a later
+// process has another start time.
+std::string ProcessStartTime(int pid) {
+    std::string stat;
+    try {
+        if (!ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", stat)) return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+    // The command name in parentheses may hold spaces; the fields are counted after its end.
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) return {};
+    const std::vector<std::string> fields = SplitText(stat.substr(end + 2), " ");
+    // Field 3 (the state) is the first after the name, so field 22 is the 20th.
+    return fields.size() > 19 ? fields[19] : std::string();
+}
+
+// Who holds the in-use mark of the file. A process that exists but can't be looked at, or whose start
+// time can't be read, counts as running: only an ended process makes a mark left behind.
+TMarkOwner MarkOwnerOf(const TIniFile& ini, TDataInfomationRec& rec) {
+    rec.markComputer = ini.ReadString(TDataInfomation::kSectionStatus, "COMPUTER");
+    rec.markProcess = ini.ReadInteger(TDataInfomation::kSectionStatus, "PROCESS", 0);
+    if (rec.markProcess <= 0 || rec.markComputer.empty()) return TMarkOwner::Unknown;
+    if (rec.markComputer != ComputerName()) return TMarkOwner::OtherComputer;
+    if (::kill(static_cast<pid_t>(rec.markProcess), 0) != 0) {
+        if (errno == ESRCH) return TMarkOwner::Ended;
+        if (errno != EPERM) return TMarkOwner::Unknown;
+    }
+    const std::string recorded = ini.ReadString(TDataInfomation::kSectionStatus, "PROCESSSTART");
+    const std::string now = ProcessStartTime(rec.markProcess);
+    if (!recorded.empty() && !now.empty() && recorded != now) return TMarkOwner::Ended;
+    return TMarkOwner::Running;
 }
 
 constexpr int64_t kDynamicSqlError = 335544569;
@@ -106,6 +135,18 @@ std::string DataOperatorBoxText(const std::string& title, const std::string& fol
 
 std::string StatusForbidsText(int status) {
     return "このデータは、" + DataStatusName(status) + "のため処理が行えません。";
+}
+
+bool MayClearDataStatus(const TDataInfomationRec& rec) {
+    if (AllSisetuOpen()) return true;
+    const int group = AppSettings().groupId * 10000;
+    const auto number = [group](int code) { return group != 0 ? code % group : code; };
+    return rec.opCode != 0 && number(rec.opCode) == number(AppSettings().opCode);
+}
+
+std::string StaleMarkText(const TDataInfomationRec& rec) {
+    return "この「使用中」は、終了したプログラム（コンピュータ " + rec.markComputer + "、プロセス " +
+           std::to_string(rec.markProcess) + "）が残したものです。";
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -308,11 +349,7 @@ int TDataInfomation::ReadLocal(const std::string& folder) {
     rec_.status = static_cast<uint8_t>(ini.ReadInteger(kSectionStatus, "STATUS", dsFree));
     rec_.opCode = ini.ReadInteger(kSectionStatus, "OPCODE", 0);
     rec_.opName = ini.ReadString(kSectionStatus, "OPERATOR");
-    if (rec_.status == dsInUse && MarkOfEndedProcess(ini)) {
-        rec_.status = dsFree;
-        rec_.opCode = 0;
-        rec_.opName.clear();
-    }
+    if (rec_.status == dsInUse) rec_.markOwner = MarkOwnerOf(ini, rec_);
     rec_.shareStatus = static_cast<uint8_t>(ini.ReadInteger(kSectionStatus, "SHARE_STATUS", 1));
     rec_.shareOpCode = ini.ReadInteger(kSectionStatus, "SHARE_OPCODE", 0);
     rec_.shareOpName = ini.ReadString(kSectionStatus, "SHARE_OPERATOR");
@@ -352,18 +389,20 @@ int TDataInfomation::ReadServer(const std::string& host, const std::string& fold
     bool locked = false;
     int result = 1;
     try {
-        // The data list of main data sets, or of the other data sets outside a "DATA" folder.
-        const bool mainList = AsciiUpper(folder).find("/DATA/") != std::string::npos;
+        // The data list of the folder's data place.
+        const bool extraPlace = dataPlace > 0;
         InTransaction(dm.IBTransactionDEF, [&] {
             TFbQuery q(dm.IBTransactionDEF);
             q.SetSQL("SELECT D.DATALOCK,O.OPCODE,O.OPNAME,");
             q.AddSQL("D.ENTTEXT,D.DATACODE,D.DATATYPE,D.CODETYPE,D.SHOUGOU,D.NENDO,D.KISHU,D.KIMATU,D.TANTOU,"
                      "D.UPDATE_LOCK,D.VER_TEXT");
-            q.AddSQL(mainList ? "FROM DATALIST D" : "FROM DATALIST_EX D");
+            q.AddSQL(extraPlace ? "FROM DATALIST_EX D" : "FROM DATALIST D");
             q.AddSQL("LEFT JOIN OPERATOR O ON(D.GROUPID=O.GROUPID AND D.DATALOCK=O.OPCODE)");
             q.AddSQL("WHERE (D.DATALOCK<>0)AND(UPPER(D.PASNAME)=:PASNAME)AND(D.GROUPID=:GROUPID)");
+            if (extraPlace) q.AddSQL("AND (D.DATAPLACEREC=:DATAPLACEREC)");
             q.ParamByName("PASNAME").SetString(AsciiUpper(folder));
             q.ParamByName("GROUPID").SetInteger(AppSettings().groupId);
+            if (extraPlace) q.ParamByName("DATAPLACEREC").SetInteger(dataPlace);
             q.Open();
             if (q.Eof()) return;
             locked = true;
@@ -414,7 +453,32 @@ void TDataInfomation::RecordMarkOwner(const std::string& folder) {
     TIniFile ini(IniFileName(folder));
     ini.WriteString(kSectionStatus, "COMPUTER", ComputerName());
     ini.WriteInteger(kSectionStatus, "PROCESS", static_cast<int>(::getpid()));
+    ini.WriteString(kSectionStatus, "PROCESSSTART", ProcessStartTime(static_cast<int>(::getpid())));
     ini.Save();
+}
+
+bool TDataInfomation::ClearStaleMark(const std::string& folder) {
+    if (!LocalKind()) return false;
+    const TDataInfomationRec before = rec_;
+    ReadIniFile(folder);
+    // The mark must still be the one that was judged: the same ended process of this computer.
+    if (rec_.status != dsInUse || rec_.markOwner != TMarkOwner::Ended ||
+        rec_.markComputer != before.markComputer || rec_.markProcess != before.markProcess)
+        return false;
+    TIniFile ini(IniFileName(folder));
+    ini.WriteInteger(kSectionStatus, "STATUS", dsFree);
+    ini.WriteString(kSectionStatus, "OPCODE", "");
+    ini.WriteString(kSectionStatus, "OPERATOR", "");
+    for (const char* key : {"COMPUTER", "PROCESS", "PROCESSSTART"})
+        ini.DeleteKey(kSectionStatus, key);
+    ini.Save();
+    rec_.status = dsFree;
+    rec_.opCode = 0;
+    rec_.opName.clear();
+    rec_.markOwner = TMarkOwner::None;
+    rec_.markComputer.clear();
+    rec_.markProcess = 0;
+    return true;
 }
 
 void TDataInfomation::WriteIniFile(const std::string& folder, const std::string& section) {
@@ -599,10 +663,31 @@ int TDataInfomation::CheckDataStatus(const std::string& folder, bool reportMissi
     if (status == dsNoData || status == dsDamaged || allowedStatus || !reportStatus) return status;
 
     std::string text = DataOperatorBoxText("選択データの状態", folder, rec_, StatusForbidsText(status));
+    if (status == dsInUse && rec_.markOwner == TMarkOwner::Ended) return AskToClearStaleMark(folder, text);
     if (status == dsInUse)
         text += "\r前回、異常終了した場合は情報ボタンを押してデータの状態をクリアして下さい。";
     MessageDlg(text, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     return status;
+}
+
+int TDataInfomation::AskToClearStaleMark(const std::string& folder, std::string text) {
+    text += "\r" + StaleMarkText(rec_);
+    if (!MayClearDataStatus(rec_)) {
+        text += "\rデータの状態をクリアできるのは、同じオペレータか、全てのデータを扱えるオペレータです。";
+        MessageDlg(text, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        return dsInUse;
+    }
+    if (!offerClearStaleMark) {
+        MessageDlg(text, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        return dsInUse;
+    }
+    text += "\r\rデータの状態をクリアして、このデータを使用しますか？";
+    if (MessageDlg(text, TMsgDlgType::Confirmation, {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, TMsgDlgBtn::No) !=
+        mrYes)
+        return dsInUse;
+    if (ClearStaleMark(folder)) return dsFree;
+    // Another program took the data set meanwhile, or cleared the mark: its status now decides.
+    return CheckDataStatus(folder, true, true);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -620,6 +705,7 @@ void InstallDataInfomationHooks(TDM& dm, TDataInfomation* info) {
         if (info->GetDataInfoRec() != 1) return;
         TDataSentakuListCtl list;
         list.connectionKind = AppSettings().connectionKind;
+        list.SetDataPlace(info->dataPlace);
         TDataListRec rec;
         rec.LocalPath = folder;
         if (!list.GetDataListRecord(true, rec, false) || rec.REC == 0) return;

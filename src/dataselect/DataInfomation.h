@@ -4,6 +4,7 @@
 // TDataInfomation reads and writes that file, reads the same information from an open user database, and
 // answers whether a data set may be chosen. In the server connection kinds the file is not used: the state
 // comes from the data list and from the database server.
+#include "dataselect/SharedCopy.h"
 #include "platform/AppSettings.h"
 
 #include <cstdint>
@@ -37,6 +38,16 @@ constexpr int kStatusNotRead = -1;
 // The name of a data state as messages show it ("状態不明" for a value outside 0..10).
 std::string DataStatusName(int status);
 
+// Who holds an in-use mark, as far as this computer can tell. Only a mark of an ended process of this
+// computer is known to be left behind; everything else keeps holding the data set.
+enum class TMarkOwner {
+    None,          // no in-use mark
+    Running,       // a process of this computer that still runs
+    Ended,         // a process of this computer that has ended: the mark was left behind
+    OtherComputer, // a process of another computer, which can't be looked at from here
+    Unknown,       // the mark names no process (an older program's), or its process can't be looked at
+};
+
 struct TDataInfomationRec {
     uint8_t status = dsFree;
     int32_t opCode = 0; // group id × 10000 + operator number; 0 none
@@ -65,7 +76,17 @@ struct TDataInfomationRec {
     std::string verText;
     uint8_t gassanKbn = 0;
     uint8_t useMyNumber = 0;
+    // The owner of an in-use mark (status 2, local data sets): computer and process it names.
+    TMarkOwner markOwner = TMarkOwner::None;
+    std::string markComputer;
+    int32_t markProcess = 0;
 };
+
+// True when the logged-on operator may clear a mark that `rec` describes: the operator who set it (the
+// same operator number within the group) or an operator who may use every data set.
+bool MayClearDataStatus(const TDataInfomationRec& rec);
+// The line that tells that an in-use mark was left by a program that has ended.
+std::string StaleMarkText(const TDataInfomationRec& rec);
 
 // The text of a box about a data set held by an operator: the title line, the folder, the operator's
 // number and name, then `message`.
@@ -112,6 +133,9 @@ public:
     TDataInfomation();
 
     int connectionKind = kConnectLocal; // set by the owner
+    // The data place of the folders read in the server kinds (0 the standard place, whose data list is
+    // DATALIST; any other place's is DATALIST_EX); set by the owner with the data list's place.
+    int dataPlace = 0;
 
     TDataInfomationRec& Rec() { return rec_; }
     const TDataInfomationRec& Rec() const { return rec_; }
@@ -133,6 +157,10 @@ public:
     // Records in the file that this process (on this computer) holds the in-use mark, so that a mark
     // left by a process that has ended without clearing it (killed) is read as free.
     static void RecordMarkOwner(const std::string& folder);
+    // Clears the in-use mark of the folder when it is still the one left by an ended process of this
+    // computer (read again from the file): true when it was cleared, false when the mark is another one
+    // by now or is not left behind. The record then holds what the file says.
+    bool ClearStaleMark(const std::string& folder);
     void WriteIniValue(const std::string& folder, const std::string& section, const std::string& key,
                        const std::string& value);
     void SetDataStatus(const std::string& folder, int status);
@@ -146,16 +174,35 @@ public:
     // The state of a data folder for choosing it (shown unless it allows the work and reportStatus is
     // off); kStatusNotRead (shown) when the data file or the state could not be asked for.
     int CheckDataStatus(const std::string& folder, bool reportMissingData, bool reportStatus);
+    // Whether CheckDataStatus asks to clear an in-use mark left by an ended program (and clears it when
+    // the answer is yes). Off for commands without a person to answer: they only tell about it.
+    bool offerClearStaleMark = true;
     std::string GetVersionText(int major, int minor) const;
 
     // "<folder>/qvacc.ini".
     static std::string IniFileName(const std::string& folder);
+
+    // Shared data (SharedFiles.cpp). Acquiring copies the shared folder's data files into the working
+    // copy and marks the data set held by this computer: 1 acquired, -1 held by another computer (a read
+    // copy was taken) or damaged, 0 not done. Storing copies them back and releases the hold: 1 stored,
+    // 0 not done. `silent` shows no message. How it ended, with the message, is in lastShare.
+    int AcquireSharedFiles(const std::string& sharedFolder, const std::string& localFolder, bool silent);
+    int StoreSharedFiles(const std::string& sharedFolder, const std::string& localFolder, bool silent);
+    // Writes the folder's SHARE_STATUS (1 stored, 2 acquired with this operator) when it differs; true
+    // when it was changed.
+    bool ChangeShareStatus(const std::string& folder, int status);
+    // Clears the hold of a computer that can't store any more (crashed, gone): allowed to the operator
+    // who acquired it and to one who may use all data sets. 1 cleared (or nothing held), 0 refused or
+    // failed (lastShare says which).
+    int ClearShareHold(const std::string& sharedFolder, bool silent);
+    TShareResult lastShare;
 
 private:
     bool LocalKind() const { return connectionKind == kConnectLocal; }
     bool WritesFile() const { return connectionKind == kConnectLocal || connectionKind > kConnectSbc; }
     int ReadLocal(const std::string& folder);
     int ReadServer(const std::string& host, const std::string& folder);
+    int AskToClearStaleMark(const std::string& folder, std::string text);
     void WriteOperatorPair(const std::string& folder, const char* statusKey, const char* codeKey,
                            const char* nameKey, int status, bool withOperator);
 

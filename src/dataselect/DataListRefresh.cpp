@@ -183,34 +183,4 @@ void RefreshDataListRow(TDataSentakuListCtl& list, TDataInfomation& info, TDataS
     WriteRow(list, row, rec, withChildren ? &children : nullptr);
 }
 
-bool ToggleDataLock(TDataSentakuListCtl& list, TDataInfomation& info, TDataListRec& rec) {
-    const std::string folder = SentakuFolderOf(rec);
-    // A state that could not be read (shown already) is no free data set to lock.
-    if (info.ReadIniFile(folder) == kStatusNotRead) return false;
-    const TDataInfomationRec& state = info.Rec();
-    switch (state.status) {
-    case dsNoData:
-        return false;
-    case dsFree:
-    case dsLocked:
-        if (rec.DATALOCK != 0) {
-            if (state.status == dsLocked && state.opCode != AppSettings().opCode) {
-                MessageDlg(DataOperatorBoxText(
-                               "ロックデータの状態", folder, state,
-                               "このデータは、違うオペレータによりロックされているため解除は行えません。"),
-                           TMsgDlgType::Warning, {TMsgDlgBtn::OK});
-                return false;
-            }
-            rec.DATALOCK = 0;
-        } else {
-            rec.DATALOCK = AppSettings().opNumber;
-        }
-        return list.UpdateDataListRecord(rec, true);
-    default:
-        MessageDlg(DataOperatorBoxText("選択データの状態", folder, state, StatusForbidsText(state.status)),
-                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
-        return false;
-    }
-}
-
 } // namespace shosei

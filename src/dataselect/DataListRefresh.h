@@ -1,6 +1,5 @@
 #pragma once
-// Bringing data-list rows up to date with their data folders, and the operator lock of a row in the
-// server connection kinds.
+// Bringing data-list rows up to date with their data folders.
 #include "dataselect/DataSentakuList.h"
 
 namespace shosei {
@@ -17,10 +16,5 @@ class TDataInfomation;
 // that can't be asked (the server does not answer) throws with the reason: nothing is emptied or
 // rewritten from a failed read. A damaged row is left as it is.
 void RefreshDataListRow(TDataSentakuListCtl& list, TDataInfomation& info, TDataSentakuRec& row);
-
-// Server kinds: locks an unlocked row for the operator, or releases the operator's own lock. The lock
-// of another operator is kept and shown ("ロックデータの状態"); a status that forbids the work is shown
-// ("選択データの状態"). True when the row changed (and was written).
-bool ToggleDataLock(TDataSentakuListCtl& list, TDataInfomation& info, TDataListRec& rec);
 
 } // namespace shosei

@@ -530,10 +530,11 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& rec, bool rep
             // An emptied slot takes its distributed data sets with it.
             if (rec.SHOUGOU.empty() && rec.KISHU.IsNull() && rec.KIMATU.IsNull()) DeleteChildren(rec.REC);
         });
-        return true;
     } catch (const std::exception& e) {
         return Fail(e, "UpdateDataListRecord", "データリストの更新に失敗しました。", report);
     }
+    // A shared data set keeps the mirror of its drive in step.
+    return rec.NETDRIVE != 1 || UpdateServerDataListRecord(rec, true, report);
 }
 
 bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& rec, bool report) {

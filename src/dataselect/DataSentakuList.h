@@ -7,6 +7,7 @@
 // Every statement names the group of the process settings, so one group's work never touches another
 // group's rows. Table names and orders come from fixed lists; values are always bound as parameters.
 #include "core/Date.h"
+#include "dataselect/SharedCopy.h"
 #include "platform/AppSettings.h"
 
 #include <cstdint>
@@ -129,6 +130,39 @@ public:
 
     // The folder the program works in for a row.
     static std::string MakeLocalPath(const TDataListRec& rec);
+
+    // The lock column's write: DATALOCK of the row goes from the value `shown` holds to `lock`, only while
+    // the row still holds what was shown (the same folder and lock); nothing else of the row is written.
+    // Another operator who got there first leaves the row untouched (Changed). Failures: reported
+    // (Failed) or thrown.
+    enum class TLockWrite { Written, Changed, Failed };
+    TLockWrite WriteDataLock(const TDataListRec& shown, int lock, bool report);
+    // ---- The mirror of a shared drive (SERVERDATALIST, CHILD_SERVERDATALIST; SharedMirror.cpp)
+    // Mode 0 lists the mirror of the drive that holds `sharedRoot` into the listing result (sort kinds 2
+    // name, 3 fiscal year, 4 start of year, 5 folder, 6 version, 7 code, others by folder; placeholders
+    // after the named rows); mode 1 rebuilds it from the folders below the root, every one a placeholder.
+    // Only with the shared-drive switch on. False after a reported failure (the mirror unchanged).
+    bool ServerExecute(int mode, const std::string& sharedRoot, bool descending, int sortKind);
+    // Mode 1, then every row and child filled from its folder's information and written back, then mode 0.
+    bool RebuildServerDataList(const std::string& sharedRoot, bool descending, int sortKind);
+    // Mirrors a shared row (NETDRIVE 1; a child goes to the child variant) and gives every data-list row
+    // of its shared folder the row's DATALOCK.
+    bool UpdateServerDataListRecord(const TDataListRec& rec, bool writeNames, bool report);
+    bool UpdateServerDataListChildRecord(const TDataListRec& rec, bool report);
+    // Deletes mirrored children: one (REC, ROWNO of the mirror), all of a mirror REC, or all below the
+    // folder rec.PASNAME.
+    enum { kMirrorChildByKey = 0, kMirrorChildrenOfRec = 1, kMirrorChildrenBelowFolder = 2 };
+    bool DeleteServerDataListChildRecord(const TDataListRec& rec, int by, bool report);
+    // The next free "sv%.4d" folder name of the drive: the largest mirrored one plus `increment`,
+    // "sv0001" when there is none.
+    std::string GetNewServerFolderName(const std::string& sharedRoot, int increment);
+
+    // ---- Shared data (SharedData.cpp). The row's PASNAME is the shared folder, LocalPath the working
+    // copy. Acquire: 1 acquired, -1 damaged or held by another computer (a read copy was taken), 0 not
+    // done. Store: 1 stored, 0 not done. How it ended, with the message, is in lastShare.
+    int AcquireSharedData(TDataSentakuRec& row, bool automatic);
+    int StoreSharedData(TDataSentakuRec& row, bool automatic);
+    TShareResult lastShare;
 
 private:
     bool ServerKind() const { return IsServerConnection(connectionKind); }

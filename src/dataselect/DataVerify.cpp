@@ -10,7 +10,8 @@
 namespace shosei {
 int VerifyData(const std::string& host, const std::string& folder, bool silent) {
     TDM& dm = DM();
-    const bool local = host.empty() || host == "127.0.0.1";
+    // The connection kind decides, never the host text: the server validates the files it holds.
+    const bool local = AppSettings().connectionKind == kConnectLocal;
     const TReply sound =
         dm.ValidateAccDat(local ? 3 : 0, local ? std::string() : host, JoinPath(folder, TDM::kUserDbFile));
     if (sound.IsYes()) return 1;

@@ -5,7 +5,7 @@
 
 namespace shosei {
 
-// Validates "<folder>/qvacc.fdb" (locally when the host is empty or 127.0.0.1, else on that server).
+// Validates "<folder>/qvacc.fdb": locally in the local connection kind, else by the server `host`.
 // Returns 1 when the file is sound, 0 when the validation found damage (then, and only then, the data
 // set is marked damaged; unless silent the damage is shown), -1 when the validation could not be run
 // (refused, unreachable, the file missing or held; unless silent the reason is shown), which marks

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <exception>
+#include <iterator>
 
 namespace shosei {
 namespace {
@@ -51,6 +52,14 @@ template <typename Work> bool RunReported(const char* tag, const char* message, 
 }
 
 } // namespace
+
+int KensakuKindIndex(int32_t dataType, int32_t codeType) {
+    if (dataType == 1) return 1;
+    if (dataType == 3) return 4;
+    for (int i = 1; i < static_cast<int>(std::size(kKensakuKinds)); ++i)
+        if (kKensakuKinds[i].dataType == dataType && kKensakuKinds[i].codeType == codeType) return i;
+    return 0;
+}
 
 void ClearKensakuFilter(TDataKensakuRec& rec) {
     rec.DATATYPE = 0;

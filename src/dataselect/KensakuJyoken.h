@@ -28,6 +28,23 @@ struct TDataKensakuRec {
     int32_t SORTTYPE = 0; // 0 ascending, other descending
 };
 
+// A data-kind choice of the search conditions: its name and the kinds it keeps.
+struct TKensakuKind {
+    const char* name;
+    int32_t dataType;
+    int32_t codeType;
+};
+// The choices by item index: "選択なし", "法人", "個人(一般)", "個人(不動産)", "医療法人",
+// "個人(クリニック)", "個人(農業)".
+inline constexpr TKensakuKind kKensakuKinds[] = {
+    {"選択なし", 0, 0},     {"法人", 1, 1},     {"個人(一般)", 2, 1},
+    {"個人(不動産)", 2, 2}, {"医療法人", 3, 1}, {"個人(クリニック)", 2, 3},
+    {"個人(農業)", 2, 4},
+};
+// The choice a stored record shows: DATATYPE 1 is "法人" whatever its code kind, DATATYPE 3 "医療法人";
+// (2, 1..4) their items; anything else "選択なし" (0).
+int KensakuKindIndex(int32_t dataType, int32_t codeType);
+
 // Empties the filter fields (kinds, code, name, person in charge, version) and keeps the rest.
 void ClearKensakuFilter(TDataKensakuRec& rec);
 

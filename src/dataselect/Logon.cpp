@@ -9,6 +9,8 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
+#include <cstdlib>
+
 namespace shosei {
 namespace {
 
@@ -61,10 +63,24 @@ int ConnectionKindOf(const TLogonInput& input) {
     return input.sbc ? kConnectSbc : (input.clientServer ? kConnectServer : kConnectLocal);
 }
 
+void PreselectConnectionKind(TLogonInput& input) {
+    input.sbc = AppSettings().connectionKind == kConnectSbc;
+    try {
+        input.clientServer = !input.sbc && ReadConnectKind() != kConnectLocal;
+    } catch (const std::exception&) {
+        // An unreadable settings file: the logon's own reading of it tells the user.
+        input.clientServer = false;
+    }
+    if (const char* group = std::getenv("SHOSEI_GROUP")) input.group = group;
+}
+
 TLogonOutcome RunLogon(const TLogonInput& input) {
     TAppSettings& s = AppSettings();
     const int kind = ConnectionKindOf(input);
     s.connectionKind = kind;
+    // The group field is offered in the SBC kind with group operation; reading the section clears the
+    // flag, so the form's choice is taken first.
+    const bool groupLogon = kind == kConnectSbc && s.group;
     try {
         ReadServerSettings(kind);
     } catch (const std::exception&) {
@@ -72,7 +88,7 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
                    {TMsgDlgBtn::OK});
         return TLogonOutcome::StayOpen;
     }
-    if (s.group) {
+    if (groupLogon) {
         const int64_t group = ParseDecimal(input.group).value_or(0);
         s.groupId = group > 99999 || group < 0 ? 0 : static_cast<int>(group);
     }
@@ -121,7 +137,7 @@ TLogonOutcome RunLogon(const TLogonInput& input) {
             TFbQuery q(tr);
             q.SetSQL("SELECT NUM,LOGINCODE,JOBLEVEL FROM "
                      "LOGONUSERTEST(:PCNAME,:GROUPID,:OPCODE,:APPVERSION,:PASWORD)");
-            q.ParamByName("PCNAME").SetString(s.computerName);
+            q.ParamByName("PCNAME").SetString(WorkplaceName());
             q.ParamByName("GROUPID").SetInteger(s.groupId);
             q.ParamByName("OPCODE").SetInteger(code);
             q.ParamByName("APPVERSION").SetInteger(2);

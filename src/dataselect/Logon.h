@@ -28,4 +28,9 @@ TLogonOutcome RunLogon(const TLogonInput& input);
 // The connection kind the input selects: 2 SBC, 1 client/server, 0 stand-alone.
 int ConnectionKindOf(const TLogonInput& input);
 
+// For a logon without the dialog (rendo, the unattended wizard): the kind the dialog would preselect —
+// SBC when the start-up chose it, client/server when the settings file's CONNECT names a server kind,
+// else stand-alone — and the group from SHOSEI_GROUP.
+void PreselectConnectionKind(TLogonInput& input);
+
 } // namespace shosei

@@ -134,8 +134,11 @@ void LoadStartupConnectionSettings() {
     s.dbUser = AsciiUpper(user.empty() ? ProductInfo().defaultDbUser : user);
     s.dbPassword = AsciiLower(password.empty() ? ProductInfo().defaultDbPassword : password);
 
-    // The local kind: no host, no remote desktop, no server groups.
-    s.connectionKind = kConnectLocal;
+    // The local kind: no host, no remote desktop, no server groups. A computer set up for the SBC kind
+    // (its settings file says CONNECT 2, which the SBC logon also records) starts in that kind: its logon
+    // offers no choice of kind and works through the SBC section's server.
+    s.connectionKind =
+        ini.ReadInteger("APPLICATION", "CONNECT", 0) == kConnectSbc ? kConnectSbc : kConnectLocal;
     s.hostName.clear();
     s.goGlobal = false;
     s.groupId = 10000;

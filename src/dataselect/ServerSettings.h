@@ -22,8 +22,8 @@ int ReadConnectKind();
 
 // Reads the LOCAL section at start-up: host name as written, GOGLOBAL/GROUP when the upper-cased value
 // is "YES", system folder, user (upper case) and password (lower case). A missing file or an empty
-// LOCAL section is first (re)written with the defaults. Throws std::runtime_error with the user's
-// message when that is impossible.
+// LOCAL section is first (re)written with the defaults. The connection kind becomes LOCAL, or SBC when
+// APPLICATION/CONNECT is 2. Throws std::runtime_error with the user's message when that is impossible.
 void LoadStartupConnectionSettings();
 
 // True when the text can stand as the host part of a database connection string: a host name, an IPv4

@@ -79,11 +79,11 @@ TDM::~TDM() {
     IBDatabaseDEF.Close();
 }
 
-std::string TDM::DatabaseName(const std::string& host, const std::string& folder, const std::string& file,
-                              bool dropForm) {
+std::string TDM::DatabaseName(const std::string& host, const std::string& folder, const std::string& file) {
+    // The server kinds always go through the server, also on this computer: a plain path would open the
+    // file with the built-in engine, which holds it against the server and every other client.
     const std::string path = JoinPath(folder, file);
     if (IsLocalInstallation()) return path;
-    if (!dropForm && host == "127.0.0.1") return path;
     return host + ":" + path;
 }
 
@@ -176,8 +176,7 @@ TReply TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnCo
     TReply inUse = TReply::No();
     try {
         TFbServices services;
-        const bool tcp = !IsLocalInstallation() && h != "127.0.0.1";
-        if (tcp) services.ServerName = h;
+        if (!IsLocalInstallation()) services.ServerName = h;
         services.UserName = AppSettings().dbUser;
         services.Password = AppSettings().dbPassword;
         for (const std::string& name : services.AttachedDatabases())
@@ -203,7 +202,7 @@ bool TDM::AccDatDropDatabase(const std::string& host, const std::string& folder)
     if (IsBlank(folder)) return false;
     try {
         TFbDatabase db;
-        Connect(db, DatabaseName(h, folder, kUserDbFile, true));
+        Connect(db, DatabaseName(h, folder, kUserDbFile));
         db.DropDatabase();
         return true;
     } catch (const std::exception& e) {

@@ -37,10 +37,10 @@ public:
     TFbDatabase IBFileMan;
     TFbTransaction IBTransFileMan{IBFileMan, {"read_committed", "rec_version", "nowait"}};
 
-    // The name of database file `file` in `folder` on `host`: the plain path for a local installation or
-    // the host 127.0.0.1, "host:path" otherwise. The drop form always names the host unless local.
+    // The name of database file `file` in `folder` on `host`: the plain path for a local installation,
+    // "host:path" in the server kinds (whatever the host, 127.0.0.1 included).
     static std::string DatabaseName(const std::string& host, const std::string& folder,
-                                    const std::string& file, bool dropForm = false);
+                                    const std::string& file);
 
     bool fnAccDefConnected(const std::string& host, bool showErrors);
     bool fnFileManConnected(const std::string& host);
@@ -81,6 +81,14 @@ public:
     bool FDel(const std::string& path);
     bool FCopy(const std::string& from, const std::string& to);
     bool FMove(const std::string& from, const std::string& to);
+
+    // Backup of the database file `database` into the backup file `target`, and restore of the backup
+    // file `backupFile` over the database file `database` (the rows of OPINF are deleted afterwards).
+    // They run through the Firebird services: the embedded service manager for a local installation,
+    // the installation's server in the server kinds (paths are then the server's). The service's log goes
+    // to "gbak.log" of the work folder. Failures are shown; the result is false then.
+    bool BackupFDB(const std::string& database, const std::string& target);
+    bool RestoreFDB(const std::string& backupFile, const std::string& database);
 
     // Routines the application registers: the data-damage check and the processing launcher.
     std::function<int(const std::string& host, const std::string& folder, bool silent)> dataDamageCheck;

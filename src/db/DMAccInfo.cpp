@@ -547,8 +547,10 @@ int TDM::CountSiwake(const std::string& tag, const std::string& scode, bool yuko
                 q.AddSQL("WHERE (SCODE=:SCODE)");
             }
         } else {
+            // The condition is the expression of the journal's index IX_SIWAKE_UPDEL, so that the
+            // count reads those rows only (a data set without the index counts them by a scan).
             q.SetSQL("SELECT COUNT(REC) AS SWKCNT FROM SIWAKE");
-            q.AddSQL("WHERE (DELFLG IN (1,2) AND TAISHAKU=1)");
+            q.AddSQL("WHERE IIF(DELFLG IN (1, 2) AND TAISHAKU = 1, 1, 0) = 1");
             if (!blank) q.AddSQL("AND (SCODE=:SCODE)");
         }
         if (!blank) q.ParamByName("SCODE").SetString(scode);

@@ -60,9 +60,7 @@ bool Ask(const std::function<bool()>& source) {
 
 // The computer as the logs name it. Under SBC many users share one computer, so the user is named.
 std::string ReportComputerName() {
-    const TAppSettings& s = AppSettings();
-    if (s.connectionKind == 2) return s.userName.empty() ? "ANONYMOUS" : s.userName;
-    return s.computerName.empty() ? "PCNAME-ERROR" : s.computerName;
+    return WorkplaceName();
 }
 
 // The local time as "YYYY/MM/DD hh:nn:ss".

@@ -1,5 +1,6 @@
 #include "db/FbApi.h"
 
+#include "db/IcuLookup.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 
@@ -13,6 +14,8 @@ namespace shosei::fbapi {
 void PrepareEnvironment() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Known before the engine starts its threads and looks for ICU (see db/IcuLookup.h).
+        IcuLibraryFolder();
         if (std::getenv("FIREBIRD_LOCK")) return;
         // Every process of the user must use the same lock folder, or two embedded engines could open one
         // database at the same time; so it does not follow the (per-installation) runtime folder.

@@ -12,13 +12,12 @@
 using namespace Firebird;
 
 namespace shosei {
-namespace {
 
-// Firebird reads a name without "host:" or "host/port:" as a local file; the embedded engine then
-// opens it directly, with no server involved.
 bool IsLocalFileName(const std::string& name) {
     return !name.empty() && name.front() == '/';
 }
+
+namespace {
 
 struct TXpb {
     explicit TXpb(unsigned kind) {
@@ -141,6 +140,52 @@ void TFbDatabase::CreateDatabase(const std::string& name, const std::string& use
 void TFbDatabase::ReleaseStatements(bool connectionLost) {
     for (TFbQuery* q : queries_)
         q->ReleaseHandles(connectionLost);
+    FreeKeptStatements(connectionLost);
+}
+
+IStatement* TFbDatabase::TakeKeptStatement(const std::string& cp932Sql) {
+    auto it = keptStatements_.find(cp932Sql);
+    if (it == keptStatements_.end()) return nullptr;
+    IStatement* statement = it->second;
+    keptStatements_.erase(it);
+    return statement;
+}
+
+void TFbDatabase::KeepStatement(const std::string& cp932Sql, IStatement* statement) {
+    // One statement per text is enough for the programs' reads; a second one (two queries with the same
+    // text at once) is freed, as is every statement beyond a bound that no program's work reaches.
+    constexpr size_t kMostKept = 256;
+    if (attachment_ && !schemaChanger_ && keptStatements_.size() < kMostKept &&
+        keptStatements_.emplace(cp932Sql, statement).second)
+        return;
+    fbapi::TStatus status;
+    statement->free(&status);
+    if (status.Failed()) statement->release();
+}
+
+void TFbDatabase::FreeKeptStatements(bool connectionLost) {
+    for (auto& [sql, statement] : keptStatements_) {
+        if (connectionLost) {
+            statement->release();
+            continue;
+        }
+        fbapi::TStatus status;
+        statement->free(&status);
+        if (status.Failed()) statement->release();
+    }
+    keptStatements_.clear();
+}
+
+void TFbDatabase::SchemaChangedBy(TFbTransaction* transaction) {
+    FreeKeptStatements(false);
+    schemaChanger_ = transaction;
+}
+
+// The schema change is committed or undone: statements prepared meanwhile may have seen it half-done.
+void TFbDatabase::TransactionEnded(TFbTransaction* transaction) {
+    if (transaction != schemaChanger_) return;
+    FreeKeptStatements(false);
+    schemaChanger_ = nullptr;
 }
 
 void TFbDatabase::Close() {
@@ -229,6 +274,7 @@ void TFbTransaction::Commit() {
     transaction_->commit(&status);
     status.Check();
     transaction_ = nullptr;
+    db_->TransactionEnded(this);
 }
 
 void TFbTransaction::CommitRetaining() {
@@ -236,6 +282,7 @@ void TFbTransaction::CommitRetaining() {
     fbapi::TStatus status;
     transaction_->commitRetaining(&status);
     status.Check();
+    db_->TransactionEnded(this);
 }
 
 void TFbTransaction::Rollback() {
@@ -244,6 +291,7 @@ void TFbTransaction::Rollback() {
     transaction_->rollback(&status);
     status.Check();
     transaction_ = nullptr;
+    db_->TransactionEnded(this);
 }
 
 void TFbTransaction::RollbackQuietly() {
@@ -252,6 +300,7 @@ void TFbTransaction::RollbackQuietly() {
     transaction_->rollback(&status);
     if (status.Failed()) transaction_->release();
     transaction_ = nullptr;
+    db_->TransactionEnded(this);
 }
 
 void TFbTransaction::CommitQuietly() {
@@ -266,6 +315,7 @@ void TFbTransaction::CommitQuietly() {
 void TFbTransaction::Forget() {
     if (transaction_) transaction_->release();
     transaction_ = nullptr;
+    if (db_->schemaChanger_ == this) db_->schemaChanger_ = nullptr;
 }
 
 } // namespace shosei

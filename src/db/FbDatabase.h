@@ -5,15 +5,21 @@
 // A database name without a host ("/path/file.fdb") opens the file with the embedded engine.
 #include "db/FbError.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace Firebird {
 class IAttachment;
+class IStatement;
 class ITransaction;
 } // namespace Firebird
 
 namespace shosei {
+
+// Firebird reads a name without "host:" or "host/port:" as a local file; the embedded engine then opens
+// it directly, with no server involved.
+bool IsLocalFileName(const std::string& name);
 
 // The engine follows a loop of symbolic links until its stack overflows, so a local database path is
 // resolved here first. Throws EFbError (an I/O error) for a link loop or a name too long to resolve.
@@ -54,6 +60,17 @@ private:
     friend class TFbTransaction;
     friend class TFbQuery;
     void ReleaseStatements(bool connectionLost);
+    // Prepared statements kept for the next query with the same text on this connection: the programs
+    // run the same small reads again and again, and preparing one costs more than running it. A query
+    // takes one out while it holds it; they are freed when the connection closes and after a statement
+    // that changes the schema, and none is kept until the transaction that changed it has ended.
+    Firebird::IStatement* TakeKeptStatement(const std::string& cp932Sql);
+    void KeepStatement(const std::string& cp932Sql, Firebird::IStatement* statement);
+    void FreeKeptStatements(bool connectionLost);
+    void SchemaChangedBy(class TFbTransaction* transaction);
+    void TransactionEnded(class TFbTransaction* transaction);
+    std::map<std::string, Firebird::IStatement*> keptStatements_;
+    class TFbTransaction* schemaChanger_ = nullptr;
     std::vector<class TFbTransaction*> transactions_;
     std::vector<class TFbQuery*> queries_;
     Firebird::IAttachment* attachment_ = nullptr;

@@ -15,6 +15,22 @@ using namespace Firebird;
 namespace shosei {
 namespace {
 
+// Statements worth keeping for the next query with the same text: the reads, writes and procedure
+// calls. Schema changes and transaction control are prepared each time.
+bool Reusable(unsigned statementType) {
+    switch (statementType) {
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+    case isc_info_sql_stmt_insert:
+    case isc_info_sql_stmt_update:
+    case isc_info_sql_stmt_delete:
+    case isc_info_sql_stmt_exec_procedure:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsNameStart(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -181,12 +197,16 @@ TFbQuery::~TFbQuery() {
 }
 
 void TFbQuery::ReleaseHandles(bool connectionLost) {
+    bool cleanlyClosed = true;
     if (cursor_) {
         if (connectionLost) {
             cursor_->release();
         } else {
             fbapi::TStatus status;
             cursor_->close(&status);
+            // The end of its transaction has closed the cursor already; any other failure leaves the
+            // statement in a state it is not handed on in.
+            cleanlyClosed = !status.Failed() || !transaction_->InTransaction();
             if (status.Failed()) cursor_->release();
         }
         cursor_ = nullptr;
@@ -200,6 +220,8 @@ void TFbQuery::ReleaseHandles(bool connectionLost) {
     if (statement_) {
         if (connectionLost) {
             statement_->release();
+        } else if (cleanlyClosed && Reusable(statementType_)) {
+            transaction_->Database().KeepStatement(preparedBytes_, statement_);
         } else {
             fbapi::TStatus status;
             statement_->free(&status);
@@ -207,6 +229,7 @@ void TFbQuery::ReleaseHandles(bool connectionLost) {
         }
         statement_ = nullptr;
     }
+    statementType_ = 0;
 }
 
 void TFbQuery::SetSQL(const std::string& text) {
@@ -234,13 +257,17 @@ void TFbQuery::Prepare() {
     preparedSql_ = ParamCheck ? RewriteNamedParams(sql_, names) : sql_;
     if (!transaction_->InTransaction())
         throw EFbError("トランザクションが開始されていません。", isc_bad_trans_handle, -901);
-    IAttachment* att = transaction_->Database().Attachment();
+    TFbDatabase& db = transaction_->Database();
     fbapi::TStatus status;
-    const std::string bytes = ToCp932(preparedSql_);
-    statement_ = att->prepare(&status, transaction_->Handle(), static_cast<unsigned>(bytes.size()),
-                              bytes.c_str(), static_cast<unsigned>(transaction_->Database().SQLDialect),
-                              IStatement::PREPARE_PREFETCH_METADATA);
-    Check(status);
+    preparedBytes_ = ToCp932(preparedSql_);
+    statement_ = db.TakeKeptStatement(preparedBytes_);
+    if (!statement_) {
+        statement_ = db.Attachment()->prepare(&status, transaction_->Handle(),
+                                              static_cast<unsigned>(preparedBytes_.size()),
+                                              preparedBytes_.c_str(), static_cast<unsigned>(db.SQLDialect),
+                                              IStatement::PREPARE_PREFETCH_METADATA);
+        Check(status);
+    }
     statementType_ = statement_->getType(&status);
     Check(status);
     inMeta_ = statement_->getInputMetadata(&status);
@@ -416,6 +443,9 @@ void TFbQuery::Execute(bool wantCursor) {
         }
         return;
     }
+    // Statements kept from before a change of the schema would hold the objects it changes and still see
+    // them as they were.
+    if (statementType_ == isc_info_sql_stmt_ddl) transaction_->Database().SchemaChangedBy(transaction_);
     statement_->execute(&status, transaction_->Handle(), inMessageMeta_, inBuffer_.data(), outMeta_,
                         outBuffer_.empty() ? nullptr : outBuffer_.data());
     Check(status);

@@ -122,6 +122,7 @@ private:
     TFbTransaction* transaction_;
     std::string sql_;
     std::string preparedSql_;
+    std::string preparedBytes_; // the statement text as prepared (CP932), the key of a kept statement
     std::vector<std::string> positions_;     // parameter name of each '?', in order
     std::map<std::string, TFbParam> params_; // by upper-case name
     Firebird::IStatement* statement_ = nullptr;

@@ -314,9 +314,18 @@ void CreateFbServerRoot(const TFbServerSetup& setup) {
     RunIsqlInRoot(root, {"-user", "SYSDBA", security}, "input " + SqlText(kSecuritySql) + ";\n");
     std::string users =
         "create user SYSDBA password " + SqlText(setup.sysdbaPassword) + " using plugin Srp;\n";
-    for (const auto& user : setup.users)
+    // The users make their databases, and they ask the server which databases are attached (the in-use
+    // check). Firebird 3 answers that list to the administrator only, and a service connection counts
+    // as the administrator only through a server-wide mapping to RDB$ADMIN (the user's admin flag in the
+    // security database is not enough): the users get that mapping. It makes them administrators of
+    // this server's databases too, which on a server of one installation are theirs anyway.
+    for (size_t i = 0; i < setup.users.size(); ++i) {
+        const TFbServerUser& user = setup.users[i];
         users += "create user " + user.name + " password " + SqlText(user.password) + " using plugin Srp;\n" +
-                 "grant create database to user " + user.name + ";\n";
+                 "grant create database to user " + user.name + ";\n" +
+                 "create global mapping SHOSEI_ADMIN_" + std::to_string(i + 1) +
+                 " using plugin Srp from user " + user.name + " to role RDB$ADMIN;\n";
+    }
     RunIsqlInRoot(root, {"-user", "SYSDBA", security}, users + "commit;\n");
     if (!setup.udrModule.empty()) InstallUdrModule(root, setup.udrModule, setup.dataRoots);
 }

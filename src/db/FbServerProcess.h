@@ -35,7 +35,7 @@ struct TFbServerUser {
 struct TFbServerSetup {
     TFbServerPlace place;
     std::string sysdbaPassword;
-    std::vector<TFbServerUser> users;   // made with the right to create databases
+    std::vector<TFbServerUser> users;   // may create databases and list the attached ones
     std::string udrModule;              // the file-procedure module to install; empty: none
     std::vector<std::string> dataRoots; // the folders the module may touch
 };

@@ -6,6 +6,8 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+
 namespace shosei {
 namespace {
 
@@ -102,8 +104,9 @@ std::vector<std::string> TFbServices::AttachedDatabases() {
     return names;
 }
 
-std::vector<std::string> TFbServices::ReadLines() {
-    std::vector<std::string> lines;
+std::vector<std::string> TFbServices::ReadLines(std::vector<std::string>* log) {
+    std::vector<std::string> local;
+    std::vector<std::string>& lines = log ? *log : local;
     char items[] = {isc_info_svc_line};
     std::vector<char> buffer(16384);
     for (;;) {
@@ -127,17 +130,79 @@ std::vector<std::string> TFbServices::ReadLines() {
     return lines;
 }
 
-std::vector<std::string> TFbServices::ValidateDatabase(const std::string& path) {
-    CheckLocalDatabasePath(path);
+std::vector<std::string> TFbServices::ReadToolLines(std::vector<std::string>* log, const char* completion) {
+    std::vector<std::string> local;
+    std::vector<std::string>& lines = log ? *log : local;
+    ReadLines(&lines);
+    // The backup and restore tell a failure of their own (a backup file cut short, a page they cannot
+    // read) only in their output, as lines "gbak: ERROR:..." before they give up; the service's status
+    // stays clean then.
+    std::string errors;
+    for (const std::string& line : lines)
+        if (line.find("ERROR:") != std::string::npos ||
+            line.find("Exiting before completion") != std::string::npos)
+            errors += (errors.empty() ? "" : "\n") + line;
+    if (!errors.empty()) throw EFbError(errors, isc_random, -901);
+    // Some failures leave no error line at all (a backup file that ends early makes the restore wait for
+    // a next volume and stop): only the tool's closing line tells that it went through to the end.
+    const bool completed = std::any_of(lines.begin(), lines.end(), [completion](const std::string& line) {
+        return line.find(completion) != std::string::npos;
+    });
+    if (!completed)
+        throw EFbError("処理が最後まで終わりませんでした。" +
+                           (lines.empty() ? std::string() : "(最後の出力: " + lines.back() + ")"),
+                       isc_random, -901);
+    return lines;
+}
+
+void TFbServices::Start(const std::string& spb) {
     Attach();
-    std::string spb;
-    spb += static_cast<char>(isc_action_svc_repair);
-    AddString(spb, isc_spb_dbname, path, true);
-    AddInt(spb, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_ignore_checksum);
     ISC_STATUS_ARRAY status{};
     isc_svc_handle handle = service_;
     if (isc_service_start(status, &handle, nullptr, static_cast<unsigned short>(spb.size()), spb.data()))
         throw ErrorOf(status);
+}
+
+std::vector<std::string> TFbServices::BackupDatabase(const std::string& database,
+                                                     const std::string& backupFile,
+                                                     std::vector<std::string>* log) {
+    // A path on another computer is resolved there; only a file of this computer is looked at here.
+    if (ServerName.empty()) CheckLocalDatabasePath(database);
+    std::string spb;
+    spb += static_cast<char>(isc_action_svc_backup);
+    AddString(spb, isc_spb_dbname, database, true);
+    AddString(spb, isc_spb_bkp_file, backupFile, true);
+    spb += static_cast<char>(isc_spb_verbose);
+    AddInt(spb, isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    Start(spb);
+    return ReadToolLines(log, "closing file, committing, and finishing");
+}
+
+std::vector<std::string> TFbServices::RestoreDatabase(const std::string& backupFile,
+                                                      const std::string& database, bool replace,
+                                                      std::vector<std::string>* log) {
+    // A path on another computer is resolved there; only a file of this computer is looked at here.
+    if (ServerName.empty()) CheckLocalDatabasePath(database);
+    std::string spb;
+    spb += static_cast<char>(isc_action_svc_restore);
+    AddString(spb, isc_spb_bkp_file, backupFile, true);
+    AddString(spb, isc_spb_dbname, database, true);
+    AddInt(spb, isc_spb_res_buffers, 4096);
+    AddInt(spb, isc_spb_res_page_size, 16384);
+    spb += static_cast<char>(isc_spb_verbose);
+    AddInt(spb, isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+    Start(spb);
+    return ReadToolLines(log, "finishing, closing, and going home");
+}
+
+std::vector<std::string> TFbServices::ValidateDatabase(const std::string& path) {
+    // A path on another computer is resolved there; only a file of this computer is looked at here.
+    if (ServerName.empty()) CheckLocalDatabasePath(path);
+    std::string spb;
+    spb += static_cast<char>(isc_action_svc_repair);
+    AddString(spb, isc_spb_dbname, path, true);
+    AddInt(spb, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full | isc_spb_rpr_ignore_checksum);
+    Start(spb);
     return ReadLines();
 }
 

@@ -55,4 +55,10 @@ struct TAppSettings {
 
 TAppSettings& AppSettings();
 
+// The computer an operator works at, as the system database's logon list and the logs name it: the
+// computer name ("PCNAME-ERROR" when unknown). In the SBC kind many users work on one remote-desktop
+// computer, so there it is the user's name ("ANONYMOUS" when unknown): one operator can then not be
+// logged on twice from the same server by two users.
+std::string WorkplaceName();
+
 } // namespace shosei

@@ -1,4 +1,5 @@
 #include "platform/FileRoutines.h"
+#include "platform/MountTable.h"
 
 #include "core/TextRoutines.h"
 #include "platform/AppSettings.h"
@@ -293,29 +294,6 @@ std::error_code MoveToTrash(const fs::path& path) {
     return std::make_error_code(std::errc::file_exists);
 }
 
-// Mount points in the mount table are written with octal escapes for blanks and backslashes.
-std::string UnescapeMountField(const std::string& field) {
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const std::string digits = field.substr(i + 1, 3);
-            if (digits.find_first_not_of("01234567") == std::string::npos) {
-                out += static_cast<char>(std::stoi(digits, nullptr, 8));
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
-}
-
-bool IsNetworkFileSystem(const std::string& type) {
-    static const char* const kTypes[] = {"cifs",  "smb3", "smbfs", "nfs",       "nfs4",
-                                         "ncpfs", "afs",  "ceph",  "glusterfs", "fuse.sshfs"};
-    return std::any_of(std::begin(kTypes), std::end(kTypes), [&](const char* t) { return type == t; });
-}
-
 bool UserMayNotSaveAtRoot() {
     if (TRegistry().ReadString(kUacKey, "EnableLUA") == "1") return true;
     return ::access(SystemDriveRoot().c_str(), W_OK) != 0;
@@ -460,35 +438,19 @@ std::string UncPath(const std::string& path) {
 }
 
 std::string UncPath(const std::string& path, const std::string& mountTable) {
-    std::ifstream in(mountTable);
-    if (!in) throw EFileError(std::strerror(errno) + std::string(": ") + mountTable);
+    const std::vector<TMountEntry> entries = ReadMountTable(mountTable);
     if (IsBlank(path)) return path;
     const std::string absolute = Normalized(path);
-    std::string bestPoint, bestSource, bestRoot, bestType;
-    std::string line;
-    while (std::getline(in, line)) {
-        // id parent major:minor root mount-point options [optional fields] - type source super-options
-        std::vector<std::string> fields;
-        size_t pos = 0;
-        while (pos < line.size()) {
-            const size_t end = line.find(' ', pos);
-            fields.push_back(line.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-            if (end == std::string::npos) break;
-            pos = end + 1;
-        }
-        const auto dash = std::find(fields.begin(), fields.end(), "-");
-        if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3) continue;
-        const std::string point = UnescapeMountField(fields[4]);
-        if (!IsSameOrBelow(absolute, point) || point.size() < bestPoint.size()) continue;
-        bestPoint = point;
-        bestRoot = UnescapeMountField(fields[3]);
-        bestType = *(dash + 1);
-        bestSource = UnescapeMountField(*(dash + 2));
+    const TMountEntry* best = nullptr;
+    for (const TMountEntry& entry : entries) {
+        if (!IsSameOrBelow(absolute, entry.point)) continue;
+        if (best && entry.point.size() < best->point.size()) continue;
+        best = &entry;
     }
-    if (bestPoint.empty() || !IsNetworkFileSystem(bestType)) return path;
-    std::string rest = absolute.substr(bestPoint == "/" ? 0 : bestPoint.size());
-    if (bestRoot != "/") rest = bestRoot + rest;
-    return ExcludeTrailingDelimiter(bestSource) + rest;
+    if (!best || !IsNetworkFileSystem(best->type)) return path;
+    std::string rest = absolute.substr(best->point == "/" ? 0 : best->point.size());
+    if (best->root != "/") rest = best->root + rest;
+    return ExcludeTrailingDelimiter(best->source) + rest;
 }
 
 std::vector<std::string> SubFolders(const std::string& folder, bool namesOnly) {

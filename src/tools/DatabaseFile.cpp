@@ -1,6 +1,7 @@
 #include "tools/DatabaseFile.h"
 
 #include "db/FbApi.h"
+#include "db/FbDatabase.h"
 
 #include <ibase.h>
 
@@ -56,18 +57,19 @@ void Detach(IAttachment* attachment) {
     status.Check();
 }
 
-TDpb& Login(TDpb& dpb, const std::string& user, const std::string& password) {
+TDpb& Login(TDpb& dpb, const std::string& name, const std::string& user, const std::string& password) {
     dpb.String(isc_dpb_user_name, user);
     if (!password.empty()) dpb.String(isc_dpb_password, password);
-    // A plain file path: the embedded engine, no server.
-    return dpb.String(isc_dpb_config, "Providers=Engine12");
+    // A plain file path: the embedded engine, no server. A name with a host goes to that server.
+    if (IsLocalFileName(name)) dpb.String(isc_dpb_config, "Providers=Engine12");
+    return dpb;
 }
 
 } // namespace
 
-void CreateDatabaseFile(const std::string& path, const std::string& user, const std::string& password) {
+void CreateDatabaseFile(const std::string& name, const std::string& user, const std::string& password) {
     TDpb dpb;
-    Login(dpb, user, password)
+    Login(dpb, name, user, password)
         .String(isc_dpb_lc_ctype, "SJIS_0208")
         .String(isc_dpb_set_db_charset, "SJIS_0208")
         .Int(isc_dpb_page_size, 8192)
@@ -75,17 +77,17 @@ void CreateDatabaseFile(const std::string& path, const std::string& user, const 
         .Int(isc_dpb_force_write, 0);
     fbapi::TStatus status;
     IAttachment* attachment =
-        fbapi::Provider()->createDatabase(&status, path.c_str(), dpb.Length(), dpb.Buffer());
+        fbapi::Provider()->createDatabase(&status, name.c_str(), dpb.Length(), dpb.Buffer());
     status.Check();
     Detach(attachment);
 }
 
-void SetForcedWrites(const std::string& path, const std::string& user, const std::string& password, bool on) {
+void SetForcedWrites(const std::string& name, const std::string& user, const std::string& password, bool on) {
     TDpb dpb;
-    Login(dpb, user, password).Int(isc_dpb_force_write, on ? 1 : 0);
+    Login(dpb, name, user, password).Int(isc_dpb_force_write, on ? 1 : 0);
     fbapi::TStatus status;
     IAttachment* attachment =
-        fbapi::Provider()->attachDatabase(&status, path.c_str(), dpb.Length(), dpb.Buffer());
+        fbapi::Provider()->attachDatabase(&status, name.c_str(), dpb.Length(), dpb.Buffer());
     status.Check();
     Detach(attachment);
 }

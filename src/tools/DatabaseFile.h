@@ -7,11 +7,11 @@
 
 namespace shosei::rendo {
 
-// Creates the file with the embedded engine: default character set SJIS_0208, dialect 3, forced writes
-// off. Throws EFbError.
-void CreateDatabaseFile(const std::string& path, const std::string& user, const std::string& password);
+// Creates the database: default character set SJIS_0208, dialect 3, forced writes off. `name` is a
+// plain path (made with the embedded engine) or "host/port:path" (made by that server). Throws EFbError.
+void CreateDatabaseFile(const std::string& name, const std::string& user, const std::string& password);
 
-// Switches forced writes of a database file nobody else has open. Throws EFbError.
-void SetForcedWrites(const std::string& path, const std::string& user, const std::string& password, bool on);
+// Switches forced writes of a database nobody else has open (named as above). Throws EFbError.
+void SetForcedWrites(const std::string& name, const std::string& user, const std::string& password, bool on);
 
 } // namespace shosei::rendo

@@ -74,6 +74,8 @@ std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>&
             o.param = *param;
         } else if (a == "--strict") {
             o.strict = true;
+        } else if (a == "--clear" && action == TExportAction::Status) {
+            o.clear = true;
         } else if (a == "--operator") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -85,13 +87,15 @@ std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>&
         }
     }
     if (o.folder.empty() || (o.out.empty() && action == TExportAction::Write)) return std::nullopt;
+    // The status takes the data set and the operator only.
+    if (action == TExportAction::Status &&
+        (!o.out.empty() || o.from || o.to || o.tax || o.param != 0 || o.strict))
+        return std::nullopt;
     if (action == TExportAction::Check) o.command = "check";
+    if (action == TExportAction::Status) o.command = "status";
     return o;
 }
 
-namespace {
-
-// The operator's password: SHOSEI_PASSWORD, or asked on the terminal without echo.
 std::optional<std::string> OperatorPassword() {
     if (const char* env = std::getenv("SHOSEI_PASSWORD")) return std::string(env);
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -114,6 +118,8 @@ std::optional<std::string> OperatorPassword() {
     ::close(tty);
     return password;
 }
+
+namespace {
 
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\r'));
@@ -194,8 +200,7 @@ TExportSession::~TExportSession() {
     if (exp) exp->FreeKeisansyo();
 }
 
-int OpenExportSession(const TExportOptions& options, TExportSession& session) {
-    if (RefusedByRunningProgram()) return 2;
+int LoadCommandSettings() {
     TAppSettings& s = AppSettings();
     s.userName = LoginUserName();
     s.computerName = ComputerName();
@@ -207,20 +212,13 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
         MessageDlg(e.what(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return 2;
     }
-    const TAppInfoRec& info = ProductInfo() = places.info;
+    ProductInfo() = places.info;
     InitFolderSettings(places.programFolder);
     LoadStartupConnectionSettings();
-    if (!options.out.empty() && RefuseProtectedTarget(options.out, options.folder)) return 2;
+    return 0;
+}
 
-    // The export object: product registration, installed version, and the file named on the command line.
-    session.exp = std::make_unique<THojinZeiDataExport>(options.param, options.out);
-    THojinZeiDataExport& exp = *session.exp;
-    if (const std::string refusal = InstalledProductRefusal(exp, info.appTitle); !refusal.empty()) {
-        MessageDlg(refusal, TMsgDlgType::Error, {TMsgDlgBtn::OK});
-        return 2;
-    }
-    exp.CreateKeisansyo();
-
+int LogOnOperator(const TExportOptions& options, TExportSession& session) {
     TLogonInput logon;
     // The kind of the last logon, as the logon dialog preselects it: a client of a server installation
     // works through the server.
@@ -235,29 +233,58 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
         return 2;
     }
     logon.password = *password;
+    // An installation whose data lie on a server is reached through that server.
+    PreselectConnectionKind(logon);
 
     // From here on SIGINT and SIGTERM stop the work in order, before the first database call.
     InstallStopSignals();
     CreateDM();
     session.dmCreated_ = true;
     // Opening and closing the data set marks it in use and free again in its information file; the
-    // damage check is the data verification, as in the wizard.
+    // damage check is the data verification, as in the wizard. Without a person to answer, a mark left
+    // by an ended program is only told about.
     session.info_ = std::make_unique<TDataInfomation>();
-    session.info_->connectionKind = s.connectionKind;
+    session.info_->connectionKind = AppSettings().connectionKind;
+    session.info_->offerClearStaleMark = false;
     InstallDataInfomationHooks(DM(), session.info_.get());
     DM().dataDamageCheck = VerifyData;
     if (RunLogon(logon) != TLogonOutcome::Accepted) return 2;
     session.loggedOn_ = true;
+    session.info_->connectionKind = AppSettings().connectionKind;
     if (StopRequested()) return 2;
     if (!DM().LoadOperatorSettings()) return 2;
+    return 0;
+}
+
+TDataInfomation& SessionDataInfo(TExportSession& session) {
+    return *session.info_;
+}
+
+int OpenExportSession(const TExportOptions& options, TExportSession& session) {
+    if (RefusedByRunningProgram()) return 2;
+    if (const int loaded = LoadCommandSettings(); loaded != 0) return loaded;
+    TAppSettings& s = AppSettings();
+    const TAppInfoRec& info = ProductInfo();
+    if (!options.out.empty() && RefuseProtectedTarget(options.out, options.folder)) return 2;
+
+    // The export object: product registration, installed version, and the file named on the command line.
+    session.exp = std::make_unique<THojinZeiDataExport>(options.param, options.out);
+    THojinZeiDataExport& exp = *session.exp;
+    if (const std::string refusal = InstalledProductRefusal(exp, info.appTitle); !refusal.empty()) {
+        MessageDlg(refusal, TMsgDlgType::Error, {TMsgDlgBtn::OK});
+        return 2;
+    }
+    exp.CreateKeisansyo();
+    if (const int logged = LogOnOperator(options, session); logged != 0) return logged;
 
     // The data set's status as the data selection checks it: damaged, locked or in use elsewhere is
     // refused with the selection's texts.
     const std::string folder = ExcludeTrailingDelimiter(options.folder);
     session.folder_ = folder;
-    // A data file that can't even be looked at (a link loop) is a failure, never "no data here".
+    // A data file that can't even be looked at (a link loop) is a failure, never "no data here". A
+    // server looks at its own files.
     try {
-        CheckLocalDatabasePath(JoinPath(folder, TDM::kUserDbFile));
+        if (s.connectionKind == kConnectLocal) CheckLocalDatabasePath(JoinPath(folder, TDM::kUserDbFile));
     } catch (const std::exception& e) {
         MessageDlg(e.what(), TMsgDlgType::Error, {TMsgDlgBtn::OK});
         return 2;
@@ -275,6 +302,10 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
         return 2;
     }
     if (checked != scData) {
+        if (session.info_->Rec().status == dsInUse && session.info_->Rec().markOwner == TMarkOwner::Ended)
+            std::cerr << "rendo " << options.command
+                      << ": 終了したプログラムが残した「使用中」の状態は、rendo status " << folder
+                      << " --clear でクリアできます。\n";
         if (session.info_->Rec().status == dsNoData)
             MessageDlg(FirstLine(DataConnectQuestion(TDataConnectResult::ConnectFailed, exp.requiredVersion)),
                        TMsgDlgType::Error, {TMsgDlgBtn::OK});

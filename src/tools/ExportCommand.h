@@ -18,8 +18,9 @@ namespace shosei::rendo {
 extern const char* const kExportUsage;
 
 enum class TExportAction {
-    Write, // make the file
-    Check, // build and check the statements only (rendo check)
+    Write,  // make the file
+    Check,  // build and check the statements only (rendo check)
+    Status, // show or clear the data set's status (rendo status): only --operator and --clear
 };
 
 struct TExportOptions {
@@ -27,8 +28,13 @@ struct TExportOptions {
     std::optional<int> from, to, tax;
     int param = 0;
     bool strict = false;            // findings of the self-check: no file, exit code 1
+    bool clear = false;             // rendo status: clear a mark left by an ended program
     std::string command = "export"; // the command's name in the lines told on standard error
 };
+
+// The operator's password: SHOSEI_PASSWORD, or asked on the terminal without echo; nullopt when there
+// is neither.
+std::optional<std::string> OperatorPassword();
 
 // The options after the command name; nullopt for a wrong command line.
 std::optional<TExportOptions> ParseExportOptions(const std::vector<std::string>& args,
@@ -48,12 +54,26 @@ public:
 
 private:
     friend int OpenExportSession(const TExportOptions& options, TExportSession& session);
+    friend int LogOnOperator(const TExportOptions& options, TExportSession& session);
+    friend TDataInfomation& SessionDataInfo(TExportSession& session);
     std::unique_ptr<TDataInfomation> info_;
     std::string folder_;
     bool dmCreated_ = false;
     bool loggedOn_ = false;
     bool dataConnected_ = false;
 };
+
+// The program folder and its product description, the folder and connection settings: what every
+// command that logs on needs first. 0, or the exit code (2) after the reason was told.
+int LoadCommandSettings();
+
+// The operator's logon as the export makes it (the operator from --operator or SHOSEI_OPERATOR, the
+// password from SHOSEI_PASSWORD or the terminal), the database module and the data information of the
+// session made, the operator's settings read. 0, or the exit code (2) after the reason was told.
+int LogOnOperator(const TExportOptions& options, TExportSession& session);
+
+// The session's data information (after LogOnOperator).
+TDataInfomation& SessionDataInfo(TExportSession& session);
 
 // The whole preparation of an export, as the wizard's pages do it: program folder and product, logon,
 // the data set's status (refused when damaged, locked or in use, with the wizard's texts), its

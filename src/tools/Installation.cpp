@@ -1,6 +1,7 @@
 #include "tools/Installation.h"
 
 #include "core/TextRoutines.h"
+#include "dataselect/ServerSettings.h"
 #include "db/FbQuery.h"
 #include "db/SqlScript.h"
 #include "platform/AtomicFile.h"
@@ -271,7 +272,7 @@ std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& pl
     if (fs::exists(dir) && !DirectoryExists(dir)) throw ERendoError(dir + ": フォルダではありません。");
 
     inst.settingsFile = JoinPath(inst.appDataFolder, places.info.appName + ".ini");
-    inst.systemFolder = server.enabled ? ServerDataRoot(dir) : JoinPath(inst.appDataFolder, "data");
+    inst.systemFolder = server.enabled ? ServerSystemFolder(dir) : JoinPath(inst.appDataFolder, "data");
     inst.systemDatabase = JoinPath(inst.systemFolder, places.info.dataDefFile);
     inst.dbUser = places.info.defaultDbUser.empty() ? "ORVEN" : places.info.defaultDbUser;
     inst.dbPassword = places.info.defaultDbPassword;
@@ -289,6 +290,7 @@ std::string InitInstallation(const std::string& dirArg, const TProgramPlaces& pl
     std::string serverHost;
     if (server.enabled) {
         serverHost = CreateServerPart(dir, server, inst, places, undo).Host();
+        undo.MakeFolder(ServerDataRoot(dir), 0700);
         undo.MakeFolder(inst.systemFolder, 0700);
     }
 
@@ -339,11 +341,22 @@ TInstallation OpenInstallation(const TProgramPlaces& places) {
     inst.dataListCount = places.info.dataListCnt > 0 ? places.info.dataListCnt : 120;
     if (!FileExists(inst.systemDatabase))
         throw ERendoError(inst.systemDatabase + ": システムデータベースがありません。");
+    // A server installation's databases are the server's: while it runs it holds them, so the tool goes
+    // through it like every other program.
+    if (ini.ReadInteger("APPLICATION", "CONNECT", 0) != 0) {
+        inst.serverHost = ini.ReadString("SERVER", "HOSTNAME");
+        if (inst.serverHost.empty() || !IsValidHostName(inst.serverHost))
+            throw ERendoError(inst.settingsFile + ": [SERVER] HOSTNAME がないか、正しくありません。");
+    }
     return inst;
 }
 
+std::string DatabaseNameOf(const TInstallation& inst, const std::string& path) {
+    return inst.serverHost.empty() ? path : inst.serverHost + ":" + path;
+}
+
 void OpenDatabase(TFbDatabase& db, const std::string& path, const TInstallation& inst) {
-    db.DatabaseName = path;
+    db.DatabaseName = DatabaseNameOf(inst, path);
     db.Params = {"user_name=" + inst.dbUser, "password=" + inst.dbPassword, "lc_ctype=SJIS_0208"};
     db.Open();
 }
@@ -352,8 +365,11 @@ void ConnectSystemDatabase(const TInstallation& inst, TFbDatabase& db) {
     try {
         OpenDatabase(db, inst.systemDatabase, inst);
     } catch (const EFbError& e) {
-        throw ERendoError(inst.systemDatabase + ": システムデータベースに接続できませんでした。(" +
-                          std::string(e.what()) + ")");
+        throw ERendoError(DatabaseNameOf(inst, inst.systemDatabase) +
+                          ": システムデータベースに接続できませんでした。(" + std::string(e.what()) + ")" +
+                          (inst.serverHost.empty() ? ""
+                                                   : "\nインストールのサーバーが起動しているか確認して下さい "
+                                                     "(rendo server status DIR)。"));
     }
 }
 

@@ -42,6 +42,9 @@ struct TInstallation {
     std::string systemDatabase; // <systemFolder>/<DataDefFile>
     std::string dbUser, dbPassword;
     int dataListCount = 120;
+    // The server's "host/port" when the installation's databases are reached through its server (a
+    // server installation); empty: the files are opened here with the embedded engine.
+    std::string serverHost;
 };
 
 // Paths made by a command, removed again (newest first) unless the command completes.
@@ -71,7 +74,11 @@ std::string InitInstallation(const std::string& dir, const TProgramPlaces& place
 // The installation the environment points at (as ". DIR/env.sh" sets it up).
 TInstallation OpenInstallation(const TProgramPlaces& places);
 
-// Opens a database file of the installation with its login. Throws EFbError.
+// The name under which the installation's database file `path` is opened: through its server when it
+// has one, else the plain path.
+std::string DatabaseNameOf(const TInstallation& inst, const std::string& path);
+// Opens a database file of the installation with its login (through its server when it has one).
+// Throws EFbError.
 void OpenDatabase(TFbDatabase& db, const std::string& path, const TInstallation& inst);
 
 // Opens the system database of the installation; throws ERendoError.

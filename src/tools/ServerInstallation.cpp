@@ -91,6 +91,10 @@ std::string ServerDataRoot(const std::string& dir) {
     return JoinPath(ServerFolder(dir), "data");
 }
 
+std::string ServerSystemFolder(const std::string& dir) {
+    return JoinPath(ServerDataRoot(dir), "sys");
+}
+
 TFbServerPlace CreateServerPart(const std::string& dir, const TServerChoice& choice,
                                 const TInstallation& inst, const TProgramPlaces& places, TUndoList& undo) {
     TFbServerSetup setup;

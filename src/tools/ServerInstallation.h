@@ -4,7 +4,9 @@
 //
 //   DIR/server/server.ini      the address and port the server listens on
 //   DIR/server/firebird/       the server's private root (see db/FbServerProcess.h)
-//   DIR/server/data/           the data root: the system database and the data folders
+//   DIR/server/data/           the data root: every folder the server's file procedures may touch
+//   DIR/server/data/sys/       the system folder: the system database and the standard place's data
+//                              folders; data place n is the folder beside it, DIR/server/data/sysNN
 //   DIR/server/sysdba.password the password of the server's SYSDBA (owner only)
 #include "db/FbServerProcess.h"
 
@@ -31,6 +33,9 @@ TServerChoice ParseServerChoice(const std::vector<std::string>& options);
 
 // The server's places in the installation folder.
 std::string ServerDataRoot(const std::string& dir);
+// The system folder (SYSDIR) inside the data root, so that the data places named after it (the system
+// folder followed by two digits) lie inside the root as well.
+std::string ServerSystemFolder(const std::string& dir);
 // Fixes the port, writes server.ini and the SYSDBA password, and makes the server's root with the
 // installation's database user and the file-procedure module confined to the data root.
 TFbServerPlace CreateServerPart(const std::string& dir, const TServerChoice& choice,

@@ -317,27 +317,33 @@ TEST_F(DataInfomationTest, ReadingTheInformationTakesOneTransaction) {
     EXPECT_TRUE(recorder->Boxes().empty());
 }
 
-// A process killed outright cannot clear its mark: the mark names its owner, and a mark whose process
-// has ended reads as free. A mark without an owner (an older program's) keeps holding the data set.
-TEST_F(DataInfomationTest, AnInUseMarkOfAnEndedProcessReadsAsFree) {
+// A process killed outright cannot clear its mark: the mark names its computer and process, and only a
+// mark of a process of this computer that has ended is known to be left behind. A process number used
+// again by a later process does not keep a left mark alive. Everything else keeps holding the data set.
+TEST_F(DataInfomationTest, AnInUseMarkNamesItsOwner) {
     const pid_t ended = ::fork();
     if (ended == 0) ::_exit(0);
     ::waitpid(ended, nullptr, 0);
+    const int self = static_cast<int>(::getpid());
     TDataInfomation info;
     ForceDirectories(folder);
     const struct {
         const char* name;
         std::string computer;
         int process;
-        int status;
+        const char* start; // nullptr: the key is not written
+        TMarkOwner owner;
     } cases[] = {
-        {"this process", ComputerName(), static_cast<int>(::getpid()), dsInUse},
-        {"an ended process", ComputerName(), static_cast<int>(ended), dsFree},
-        {"a process of another computer", ComputerName() + "-other", static_cast<int>(ended), dsInUse},
-        {"no owner", "", 0, dsInUse},
+        {"this process", ComputerName(), self, nullptr, TMarkOwner::Running},
+        {"an ended process", ComputerName(), static_cast<int>(ended), nullptr, TMarkOwner::Ended},
+        {"its number used again by a later process", ComputerName(), self, "1", TMarkOwner::Ended},
+        {"a process of another computer", ComputerName() + "-other", static_cast<int>(ended), nullptr,
+         TMarkOwner::OtherComputer},
+        {"no owner", "", 0, nullptr, TMarkOwner::Unknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        info.Rec() = TDataInfomationRec{};
         info.Rec().status = dsInUse;
         info.Rec().opCode = 10101;
         info.WriteIniFile(folder, "");
@@ -345,14 +351,79 @@ TEST_F(DataInfomationTest, AnInUseMarkOfAnEndedProcessReadsAsFree) {
             TIniFile ini(Ini());
             ini.WriteString("DATASTS", "COMPUTER", c.computer);
             ini.WriteInteger("DATASTS", "PROCESS", c.process);
+            if (c.start) ini.WriteString("DATASTS", "PROCESSSTART", c.start);
             ini.Save();
         }
         ASSERT_EQ(info.ReadIniFile("", folder), 1);
-        EXPECT_EQ(info.Rec().status, c.status);
+        EXPECT_EQ(info.Rec().status, dsInUse) << "a mark is never read as free";
+        EXPECT_EQ(info.Rec().markOwner, c.owner);
+        // Only a mark left behind is cleared, and only while it is still the one that was judged.
+        EXPECT_EQ(info.ClearStaleMark(folder), c.owner == TMarkOwner::Ended);
+        EXPECT_EQ(TIniFile(Ini()).ReadInteger("DATASTS", "STATUS", -1),
+                  c.owner == TMarkOwner::Ended ? dsFree : dsInUse);
     }
-    // Taking the mark records this process.
+    // Taking the mark records this process with its start time: it reads as running.
     TDataInfomation::RecordMarkOwner(folder);
-    EXPECT_EQ(TIniFile(Ini()).ReadInteger("DATASTS", "PROCESS", 0), static_cast<int>(::getpid()));
+    info.SetDataStatus(folder, dsInUse);
+    EXPECT_EQ(TIniFile(Ini()).ReadInteger("DATASTS", "PROCESS", 0), self);
+    ASSERT_EQ(info.ReadIniFile("", folder), 1);
+    EXPECT_EQ(info.Rec().markOwner, TMarkOwner::Running);
+}
+
+// The status check offers to clear a mark left by an ended program to the operator who set it or one
+// who may use every data set; anyone else, and a command without a person, is only told.
+TEST_F(DataInfomationTest, CheckDataStatusOffersToClearAMarkLeftBehind) {
+    MakeData("名");
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const auto leaveMark = [&](int opCode) {
+        TIniFile ini(Ini());
+        ini.WriteInteger("DATASTS", "STATUS", dsInUse);
+        ini.WriteInteger("DATASTS", "OPCODE", opCode);
+        ini.WriteString("DATASTS", "OPERATOR", "某");
+        ini.WriteString("DATASTS", "COMPUTER", ComputerName());
+        ini.WriteInteger("DATASTS", "PROCESS", static_cast<int>(ended));
+        ini.Save();
+    };
+    const std::string stale = "この「使用中」は、終了したプログラム（コンピュータ " + ComputerName() +
+                              "、プロセス " + std::to_string(ended) + "）が残したものです。";
+    TDataInfomation info;
+    ASSERT_EQ(info.ReadIniFile("", folder), 1); // the file is made
+
+    const struct {
+        const char* name;
+        int markOpCode;
+        bool allData;
+        bool offer;
+        int answer;
+        int result;
+        TMsgDlgType type;
+    } cases[] = {
+        {"same operator, yes", 10101, false, true, mrYes, dsFree, TMsgDlgType::Confirmation},
+        {"same operator, no", 10101, false, true, mrNo, dsInUse, TMsgDlgType::Confirmation},
+        {"operator of all data", 10102, true, true, mrYes, dsFree, TMsgDlgType::Confirmation},
+        {"another operator", 10102, false, true, mrYes, dsInUse, TMsgDlgType::Warning},
+        {"no person to answer", 10101, false, false, mrYes, dsInUse, TMsgDlgType::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        leaveMark(c.markOpCode);
+        SysDef().allData = c.allData;
+        info.offerClearStaleMark = c.offer;
+        recorder->Clear();
+        recorder->QueueAnswer(c.answer);
+        EXPECT_EQ(info.CheckDataStatus(folder, true, true), c.result);
+        ASSERT_EQ(recorder->Boxes().size(), 1u);
+        const TMessageBox& box = recorder->Boxes()[0];
+        EXPECT_EQ(box.type, c.type);
+        EXPECT_NE(box.text.find("このデータは、使用中のため処理が行えません。\r" + stale), std::string::npos)
+            << box.text;
+        if (c.type == TMsgDlgType::Confirmation) EXPECT_EQ(box.defaultButton, TMsgDlgBtn::No);
+        if (c.name == std::string("another operator"))
+            EXPECT_NE(box.text.find("同じオペレータか、全てのデータを扱えるオペレータ"), std::string::npos);
+        EXPECT_EQ(TIniFile(Ini()).ReadInteger("DATASTS", "STATUS", -1), c.result);
+    }
 }
 
 TEST_F(DataInfomationTest, IsUseData) {

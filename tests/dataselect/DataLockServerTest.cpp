@@ -1,18 +1,26 @@
-// The operator lock of a data-list row in the server connection kind, against a real Firebird server on
-// 127.0.0.1: locking a free row, releasing one's own lock, and keeping another operator's.
+// The operator lock of a data-list row and the in-use check in the server connection kind, against a real
+// Firebird server on 127.0.0.1 reached as the installation's database user (not the administrator):
+// locking a free row, releasing one's own lock, keeping another operator's, a row changed since it was
+// listed, and two operators clicking the same row at once from two programs.
 #include "dataselect/DataInfomation.h"
 #include "dataselect/DataListRefresh.h"
+#include "dataselect/DataLock.h"
 #include "dataselect/DataSentakuList.h"
 #include "db/DM.h"
 #include "db/FbQuery.h"
 #include "platform/AppSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "support/AccountingDbFixture.h"
 #include "support/FbTestServer.h"
+#include "support/ProcessRun.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace shosei {
 namespace {
@@ -43,9 +51,9 @@ protected:
         server = std::make_unique<test::FbTestServer>(tree.Sub("server"), "ORVEN", "tulvim");
         s.connectionKind = 1;
         s.hostName = server->Host();
-        // The server's database-use information is given to the administrator only.
-        s.dbUser = "SYSDBA";
-        s.dbPassword = test::FbTestServer::SysdbaPassword();
+        // The installation's database user, as every client of a server installation logs on.
+        s.dbUser = "ORVEN";
+        s.dbPassword = "tulvim";
         s.systemFolder = tree.Sub("sys");
         s.groupId = kGroup;
         s.opNumber = 12;
@@ -61,6 +69,7 @@ protected:
         server.reset();
     }
 
+    // The row as it stands in the database, whatever the test's listing showed.
     TDataListRec Row() {
         EXPECT_TRUE(list.Execute(false, 1, false));
         EXPECT_EQ(list.DataCount(), 1);
@@ -95,6 +104,84 @@ TEST_F(DataLockServerTest, LockColumnLocksReleasesAndKeepsAnotherOperatorsLock) 
     EXPECT_EQ(BoxTexts()[0], "ロックデータの状態\r【データフォルダ】\r　" + folder +
                                  "\r\r【オペレータ】\r　13\r\r【オペレータ名】\r　鈴木　二郎\r\r"
                                  "このデータは、違うオペレータによりロックされているため解除は行えません。");
+}
+
+TEST_F(DataLockServerTest, RowChangedSinceTheListingIsNotOverwritten) {
+    // The grid shows the row free; meanwhile another operator locked it and the data name changed.
+    TDataListRec shown = Row();
+    ASSERT_EQ(shown.DATALOCK, 0);
+    test::Exec(DM().IBDatabaseDEF,
+               {"UPDATE DATALIST SET DATALOCK=13, ENTTEXT='みなと改' WHERE GROUPID=1 AND REC=1"});
+    EXPECT_TRUE(ToggleDataLock(list, info, shown));
+    EXPECT_EQ(Row().DATALOCK, 13);
+    EXPECT_EQ(shown.DATALOCK, 13) << "the grid takes the row as it stands";
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("【オペレータ名】\r　鈴木　二郎"), std::string::npos) << BoxTexts()[0];
+    EXPECT_NE(BoxTexts()[0].find("先にロック"), std::string::npos) << BoxTexts()[0];
+
+    // Released meanwhile: the stale view of the lock writes nothing either.
+    test::Exec(DM().IBDatabaseDEF, {"UPDATE DATALIST SET DATALOCK=0 WHERE GROUPID=1 AND REC=1"});
+    EXPECT_TRUE(ToggleDataLock(list, info, shown));
+    EXPECT_EQ(Row().DATALOCK, 0);
+
+    // A lock that does go through writes the lock and nothing else of the row.
+    TDataListRec stale = shown;
+    stale.ENTTEXT = "古い名前";
+    stale.NENDO = 99;
+    ASSERT_TRUE(ToggleDataLock(list, info, stale));
+    const TDataListRec now = Row();
+    EXPECT_EQ(now.DATALOCK, 12);
+    EXPECT_EQ(now.ENTTEXT, "みなと改");
+    EXPECT_EQ(now.NENDO, 3);
+}
+
+TEST_F(DataLockServerTest, TwoOperatorsClickingAtOnceLeaveExactlyOneLock) {
+    const std::string gate = tree.Sub("gate/go");
+    ForceDirectories(ExtractFileDir(gate));
+    auto clicker = [&](int op) {
+        return test::StartProcess(tree.Path(), "clicker-" + std::to_string(op),
+                                  {SHOSEI_LOCK_CLICKER_PATH, AppSettings().hostName, tree.Sub("sys"), folder,
+                                   std::to_string(kGroup), std::to_string(op), gate});
+    };
+    for (int round = 0; round < 3; ++round) {
+        test::Exec(DM().IBDatabaseDEF, {"UPDATE DATALIST SET DATALOCK=0 WHERE GROUPID=1 AND REC=1"});
+        ::unlink(gate.c_str());
+        const test::TStartedProcess a = clicker(12), b = clicker(13);
+        // Both have listed the row free before either clicks.
+        while (!FileExists(tree.Sub("gate/listed-12")) || !FileExists(tree.Sub("gate/listed-13")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WriteFileAtomic(gate, "");
+        const test::TProcessRun ra = a.Wait(), rb = b.Wait();
+        ::unlink(tree.Sub("gate/listed-12").c_str());
+        ::unlink(tree.Sub("gate/listed-13").c_str());
+        ASSERT_EQ(ra.code, 0) << ra.err;
+        ASSERT_EQ(rb.code, 0) << rb.err;
+        const int holder = Row().DATALOCK;
+        ASSERT_TRUE(holder == 12 || holder == 13) << holder;
+        const test::TProcessRun& winner = holder == 12 ? ra : rb;
+        const test::TProcessRun& loser = holder == 12 ? rb : ra;
+        EXPECT_EQ(winner.out, "DATALOCK=" + std::to_string(holder) + "\n");
+        EXPECT_EQ(loser.out, "DATALOCK=" + std::to_string(holder) + "\n")
+            << "the loser sees the winner's lock";
+        const std::string holderName = holder == 12 ? "佐藤　一郎" : "鈴木　二郎";
+        EXPECT_NE(loser.err.find(holderName), std::string::npos) << loser.err;
+        EXPECT_EQ(loser.err.find("失敗"), std::string::npos) << loser.err;
+    }
+}
+
+TEST_F(DataLockServerTest, InUseCheckWorksForTheInstallationsDatabaseUser) {
+    EXPECT_FALSE(DM().AccDatInConnection(1, "", true, folder));
+    TFbDatabase other;
+    other.DatabaseName = AppSettings().hostName + ":" + JoinPath(folder, "qvacc.fdb");
+    other.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
+    other.Open();
+    EXPECT_TRUE(DM().AccDatInConnection(1, "", true, folder));
+    // The status read of the data selection says so.
+    info.ReadIniFile(folder);
+    EXPECT_EQ(info.Rec().status, dsInUse);
+    other.Close();
+    EXPECT_FALSE(DM().AccDatInConnection(1, "", true, folder));
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "dataselect/DataVerify.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ui/DataSentakuModel.h"
+#include "dataselect/ui/DataSyosaiInfoBox.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
@@ -21,6 +22,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/SpecialFolders.h"
 #include "support/AccountingDbFixture.h"
 #include "support/FindWidget.h"
 #include "support/ProcessRun.h"
@@ -28,8 +30,10 @@
 #include "support/TempTree.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +43,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace shosei;
 
@@ -150,7 +156,8 @@ private slots:
         for (int key = Qt::Key_F1; key <= Qt::Key_F8; ++key)
             QCOMPARE(box->KeyButton(key)->text(), QStringLiteral("F%1:").arg(key - Qt::Key_F1 + 1));
         QCOMPARE(box->KeyButton(Qt::Key_F12)->text(), QString::fromUtf8("F12:選択"));
-        for (const char* name : {"btnKensaku", "btnKensakuKaijo", "btnInfo"}) {
+        QVERIFY(box->ButtonNamed("btnInfo")->isEnabled());
+        for (const char* name : {"btnKensaku", "btnKensakuKaijo"}) {
             QVERIFY(box->ButtonNamed(name)->isVisible());
             QVERIFY(!box->ButtonNamed(name)->isEnabled());
         }
@@ -274,6 +281,44 @@ private slots:
         QCOMPARE(ini.ReadInteger("DATASTS", "STATUS", 0), 1);
         QCOMPARE(Q(ini.ReadString("DATAINFO", "CODE")), QStringLiteral("AB01"));
         QVERIFY(recorder->Boxes().empty());
+    }
+
+    // A mark left by a killed program: the selection tells it and offers to clear it; no keeps the data
+    // set marked, yes clears the mark and chooses the data set.
+    void aMarkLeftByAnEndedProgramIsOfferedForClearing() {
+        const pid_t ended = ::fork();
+        if (ended == 0) ::_exit(0);
+        ::waitpid(ended, nullptr, 0);
+        {
+            TIniFile ini(JoinPath(aoba, "qvacc.ini"));
+            ini.WriteInteger("DATASTS", "STATUS", 2);
+            ini.WriteInteger("DATASTS", "OPCODE", AppSettings().opCode);
+            ini.WriteString("DATASTS", "OPERATOR", AppSettings().opName);
+            ini.WriteString("DATASTS", "COMPUTER", ComputerName());
+            ini.WriteInteger("DATASTS", "PROCESS", static_cast<int>(ended));
+            ini.Save();
+        }
+        OpenBox(kWizardParams);
+        SelectCode("AB01");
+        recorder->QueueAnswer(mrNo);
+        QTest::keyClick(box->Grid(), Qt::Key_F12);
+        QVERIFY(box->isVisible());
+        QCOMPARE(recorder->Boxes().size(), size_t{1});
+        QCOMPARE(recorder->Boxes()[0].type, TMsgDlgType::Confirmation);
+        const std::string text = recorder->Boxes()[0].text;
+        QVERIFY2(
+            text.find("このデータは、使用中のため処理が行えません。\rこの「使用中」は、終了したプログラム") !=
+                std::string::npos,
+            text.c_str());
+        QCOMPARE(TIniFile(JoinPath(aoba, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 2);
+
+        recorder->Clear();
+        recorder->QueueAnswer(mrYes);
+        QTest::keyClick(box->Grid(), Qt::Key_F12);
+        QTRY_VERIFY(box.isNull()); // chosen
+        QCOMPARE(AppSettings().userDataFolder, aoba);
+        QCOMPARE(TIniFile(JoinPath(aoba, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 1);
+        QCOMPARE(recorder->Boxes().size(), size_t{1});
     }
 
     // One byte that is not CP932 in the data set's information file once made F12 do nothing, silently.
@@ -444,7 +489,45 @@ private slots:
         QCOMPARE(named, 0);
     }
 
+    void detailsRenameTheDataSetAndClearAStatusLeftBehind() {
+        // A program ended without clearing its in-use mark: the selection refuses the data set and
+        // points to the 情報 button, where the operator clears the mark and gives it a new name.
+        TIniFile ini(JoinPath(aoba, "qvacc.ini"));
+        ini.WriteString("DATASTS", "STATUS", "2");
+        ini.WriteString("DATASTS", "OPCODE", std::to_string(AppSettings().opCode));
+        ini.Save();
+        OpenBox(kWizardParams);
+        SelectCode("AB01");
+        QTimer::singleShot(0, this, [] {
+            auto* details = qobject_cast<TDataSyosaiInfoBox*>(QApplication::activeModalWidget());
+            QVERIFY(details);
+            QCOMPARE(test::Child<QLabel>(details, "lblStatus")->text(), QString::fromUtf8("使用中"));
+            test::Child<QLineEdit>(details, "edtDataName")->setText(QString::fromUtf8("アオバ商事 新名称"));
+            test::Child<QCheckBox>(details, "chkStatusClear")->setChecked(true);
+            details->Accept();
+        });
+        QTest::mouseClick(box->ButtonNamed("btnInfo"), Qt::LeftButton);
+        QCOMPARE(Cell(RowOfCode("AB01"), colName), QString::fromUtf8("アオバ商事 新名称"));
+        QCOMPARE(TIniFile(JoinPath(aoba, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", -1), 1);
+        std::string stored;
+        test::OpenAsDbUser(userDb, JoinPath(aoba, "qvacc.fdb"));
+        {
+            TFbTransaction tr(userDb);
+            tr.StartTransaction();
+            TFbQuery q(tr);
+            q.SetSQL("SELECT ENTTEXT FROM ACCDEF1 WHERE REC=1");
+            q.Open();
+            stored = q.Field(0).AsString();
+            q.Close();
+            tr.Commit();
+        }
+        userDb.Close();
+        QCOMPARE(QString::fromStdString(stored), QString::fromUtf8("アオバ商事 新名称"));
+        QVERIFY(recorder->Boxes().empty());
+    }
+
 private:
+    TFbDatabase userDb;
     std::string AddData(const std::string& name, const std::string& code, const std::string& entText,
                         int dataType, int nendo) {
         const std::string file =

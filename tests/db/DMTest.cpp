@@ -45,20 +45,23 @@ protected:
 
 TEST(DMNames, LocalAndServerForms) {
     const TAppSettings saved = AppSettings();
+    // The connection kind decides: the server kinds name the host whatever it is, 127.0.0.1 included,
+    // so that a server on this computer is used through the server and never opened beside it.
     struct Case {
         int kind;
         const char* host;
-        bool drop;
         const char* expected;
     } cases[] = {
-        {0, "srv", false, "/d/qvacc.fdb"},       {0, "srv", true, "/d/qvacc.fdb"},
-        {1, "srv", false, "srv:/d/qvacc.fdb"},   {2, "srv", false, "srv:/d/qvacc.fdb"},
-        {1, "127.0.0.1", false, "/d/qvacc.fdb"}, {1, "127.0.0.1", true, "127.0.0.1:/d/qvacc.fdb"},
+        {0, "srv", "/d/qvacc.fdb"},
+        {0, "127.0.0.1", "/d/qvacc.fdb"},
+        {1, "srv", "srv:/d/qvacc.fdb"},
+        {2, "srv/3051", "srv/3051:/d/qvacc.fdb"},
+        {1, "127.0.0.1", "127.0.0.1:/d/qvacc.fdb"},
+        {2, "127.0.0.1", "127.0.0.1:/d/qvacc.fdb"},
     };
     for (auto& c : cases) {
         AppSettings().connectionKind = c.kind;
-        EXPECT_EQ(TDM::DatabaseName(c.host, "/d", "qvacc.fdb", c.drop), c.expected)
-            << c.kind << c.host << c.drop;
+        EXPECT_EQ(TDM::DatabaseName(c.host, "/d", "qvacc.fdb"), c.expected) << c.kind << c.host;
     }
     AppSettings() = saved;
 }
@@ -255,6 +258,21 @@ TEST_F(DMTest, ServerInstallationUsesTheHostForm) {
     AppSettings().hostName = server.Host();
     EXPECT_TRUE(DM().fnAccDefConnected("", true));
     EXPECT_EQ(DM().IBDatabaseDEF.DatabaseName, server.Host() + ":" + tree.Sub("sys/qvaccdef.fdb"));
+    {
+        // The server holds the file, not an engine in this process.
+        TFbTransaction tr(DM().IBDatabaseDEF);
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL("SELECT MON$REMOTE_PROTOCOL AS PROTO FROM MON$ATTACHMENTS "
+                 "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        q.Open();
+        EXPECT_EQ(q.FieldByName("PROTO").AsString().substr(0, 3), "TCP");
+        tr.Commit();
+    }
+    // The validation is the server's too, run as the installation's database user.
+    EXPECT_TRUE(DM().ValidateAccDat(0, server.Host(), tree.Sub("data1/qvacc.fdb")));
+    tree.Write("broken/qvacc.fdb", std::string(32768, '\x5a'));
+    EXPECT_FALSE(DM().ValidateAccDat(0, server.Host(), tree.Sub("broken/qvacc.fdb")));
     AppSettings().dbPassword = "wrong";
     EXPECT_FALSE(DM().fnAccDatConnected("", "", false));
     EXPECT_FALSE(recorder->Boxes().empty());

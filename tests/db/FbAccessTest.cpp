@@ -123,6 +123,100 @@ TEST_F(FbAccessTest, ProceduresAndRepeatedRuns) {
     tr.Commit();
 }
 
+// The engine's number of the prepared statement with the given text on this connection (0 when none).
+int64_t StatementId(TFbDatabase& db, const std::string& sql) {
+    TFbTransaction tr(db); // a new transaction: the monitoring tables are a snapshot per transaction
+    tr.StartTransaction();
+    TFbQuery mon(tr);
+    mon.SetSQL("SELECT MAX(MON$STATEMENT_ID) AS ID FROM MON$STATEMENTS "
+               "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$SQL_TEXT STARTING WITH :SQL");
+    mon.ParamByName("SQL").SetString(sql);
+    mon.Open();
+    const int64_t id = mon.FieldByName("ID").AsInt64();
+    tr.Commit();
+    return id;
+}
+
+TEST_F(FbAccessTest, StatementsAreKeptForTheNextQueryWithTheSameText) {
+    Exec("INSERT INTO T (ID, NAME) VALUES (1, '一')");
+    const std::string sql = "SELECT NAME FROM T WHERE ID = ?";
+    auto readName = [&](int64_t& idWhileRunning) {
+        TFbTransaction tr(db);
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL("SELECT NAME FROM T WHERE ID = :ID");
+        q.ParamByName("ID").SetInteger(1);
+        q.Open();
+        idWhileRunning = StatementId(db, sql);
+        std::string name = q.FieldByName("NAME").AsString();
+        tr.Commit();
+        return name;
+    };
+    int64_t first = 0, second = 0;
+    EXPECT_EQ(readName(first), "一");
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(StatementId(db, sql), first); // kept after its query went
+    EXPECT_EQ(readName(second), "一");
+    EXPECT_EQ(second, first); // the next query ran the same statement, not a new one
+
+    // Two queries with the same text at once each have their own statement.
+    TFbTransaction tr(db);
+    tr.StartTransaction();
+    TFbQuery outer(tr), inner(tr);
+    outer.SetSQL("SELECT NAME FROM T WHERE ID = :ID");
+    inner.SetSQL("SELECT NAME FROM T WHERE ID = :ID");
+    outer.ParamByName("ID").SetInteger(1);
+    inner.ParamByName("ID").SetInteger(1);
+    outer.Open();
+    inner.Open();
+    EXPECT_EQ(outer.FieldByName("NAME").AsString(), "一");
+    EXPECT_EQ(inner.FieldByName("NAME").AsString(), "一");
+    tr.Commit();
+
+    db.Close(); // the kept statements go with the connection
+    db.Open();
+    EXPECT_EQ(StatementId(db, sql), 0);
+}
+
+TEST_F(FbAccessTest, KeptStatementsNeverHideASchemaChange) {
+    Exec("INSERT INTO T (ID, NAME) VALUES (1, 'a')");
+    auto columns = [&] {
+        TFbTransaction tr(db);
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL("SELECT * FROM T");
+        q.Open();
+        const unsigned n = q.FieldCount();
+        tr.Commit();
+        return n;
+    };
+    const unsigned before = columns(); // its statement is kept
+    Exec("ALTER TABLE T ADD EXTRA INTEGER");
+    EXPECT_EQ(columns(), before + 1);
+    Exec("ALTER TABLE T DROP EXTRA"); // no kept statement holds the table
+    EXPECT_EQ(columns(), before);
+
+    // While a change is not committed no statement is kept: it could have seen the change half-done.
+    auto readIds = [&] {
+        TFbTransaction tr(db);
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL("SELECT ID FROM T");
+        q.Open();
+        tr.Commit();
+    };
+    TFbTransaction ddl(db);
+    ddl.StartTransaction();
+    TFbQuery alter(ddl);
+    alter.SetSQL("ALTER TABLE T ADD LATER INTEGER");
+    alter.ExecSQL();
+    readIds();
+    EXPECT_EQ(StatementId(db, "SELECT ID FROM T"), 0);
+    ddl.Commit();
+    readIds();
+    EXPECT_NE(StatementId(db, "SELECT ID FROM T"), 0);
+}
+
 TEST_F(FbAccessTest, FailuresCarryFirebirdCodes) {
     TFbDatabase missing;
     missing.DatabaseName = tree.Sub("no/such.fdb");

@@ -1,8 +1,9 @@
 // `rendo export` of a large data set stopped by SIGKILL, SIGTERM and SIGINT at moments spread over its
 // work, as real processes. After every stop: the process ended by itself (only SIGKILL may end it by a
 // signal) within a bounded time, the file of an earlier export is whole and unchanged, and the next
-// export of the same data set works (so no mark was left that holds the data set) and leaves no working
-// or temporary file of any run behind.
+// export of the same data set works and leaves no working or temporary file of any run behind. A run
+// killed outright while it had the data set open leaves its in-use mark: the next export refuses it as
+// a mark left by an ended program, `rendo status --clear` clears it, and the export after that works.
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "support/ProcessRun.h"
@@ -99,6 +100,12 @@ protected:
 
     static std::string Temp() { return tree->Sub("temp"); }
     static std::string Out() { return tree->Sub("out/export.xml"); }
+
+    static test::TProcessRun ClearStatus() {
+        return test::RunProcess(tree->Path(), "status",
+                                {test::RendoPath(), "status", *dataFolder, "--clear", "--operator", "10"},
+                                {{"SHOSEI_PASSWORD", "demo"}, {"TEMP", Temp()}});
+    }
 
     static test::TStartedProcess StartExport(const std::string& stem) {
         return test::StartProcess(
@@ -212,8 +219,23 @@ protected:
             }
             EXPECT_EQ(Bytes(Out()), *goodFile) << "the earlier file was not left whole";
 
-            const test::TStartedProcess next = StartExport("next");
-            const TEnd nextEnd = WaitForEnd(next.pid);
+            test::TStartedProcess next = StartExport("next");
+            TEnd nextEnd = WaitForEnd(next.pid);
+            // Killed while the data set was open, the run could not take its mark away: the next export
+            // tells that an ended program left it and how to clear it. Once the data set was seen open,
+            // the mark is certainly there.
+            const bool killed = signal == SIGKILL && end.signal == SIGKILL;
+            const bool toldLeftMark = nextEnd.exited && nextEnd.code == 2 &&
+                                      ErrorText(next).find("終了したプログラム") != std::string::npos;
+            if (killed && moment == TMoment::DataSetOpened) EXPECT_TRUE(toldLeftMark) << ErrorText(next);
+            if (killed && toldLeftMark) {
+                EXPECT_NE(ErrorText(next).find("rendo status " + *dataFolder + " --clear"),
+                          std::string::npos);
+                const test::TProcessRun cleared = ClearStatus();
+                ASSERT_EQ(cleared.code, 0) << cleared.err;
+                next = StartExport("after-clear");
+                nextEnd = WaitForEnd(next.pid);
+            }
             ASSERT_TRUE(nextEnd.exited && nextEnd.code == 0) << "the next export failed\n" << ErrorText(next);
             EXPECT_EQ(Bytes(Out()), *goodFile);
             EXPECT_FALSE(AnyFile(tree->Path(), IsWorkingFile)) << "a working file was left";

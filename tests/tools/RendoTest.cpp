@@ -720,6 +720,71 @@ TEST(RendoAddDataEnvironmentTest, WithoutAnInstallationSaysHowToMakeOne) {
         << run.err;
 }
 
+// The data places of a server installation named by "rendo place", and data sets added to them: only a
+// named place has slots, a place is named once, and the refusals touch nothing.
+TEST(RendoPlaceTest, NamesAPlaceOnceAndAddsDataSetsOnlyToNamedPlaces) {
+    test::TempTree tree;
+    ASSERT_EQ(RunRendo(tree.Path(), {"init", tree.Sub("inst"), "--server"}).code, 0);
+    const std::string env = tree.Sub("inst/env.sh");
+    const std::string sys = tree.Sub("inst/server/data/sys");
+    const std::string systemDb = JoinPath(sys, "qvaccdef.fdb");
+    const std::string file = tree.Write("d.json", BaseDescription().dump());
+
+    struct Refusal {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    } refusals[] = {
+        {{"add-data", file, "--place", "3"}, 1, "データの場所 3 のデータリストに空き領域がありません"},
+        {{"add-data", file, "--place"}, 2, "--place N"},
+        {{"place", "0", "本社"}, 1, "1 から 99 の番号"},
+        {{"place", "100", "本社"}, 1, "1 から 99 の番号"},
+        {{"place", "3", "　 "}, 1, "名称が入力されていません。"},
+        {{"place", "3", "あいうえおかきくけこさしすせそたちつてとな"}, 1, "20 文字まで"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.args[0] + " " + r.args[1]);
+        const TRun run = RunRendo(tree.Path(), r.args, env);
+        EXPECT_EQ(run.code, r.code);
+        EXPECT_NE(run.err.find(r.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(One(systemDb, "SELECT COUNT(*) FROM DATALIST_EX"), "0");
+    EXPECT_FALSE(fs::exists(sys + "03"));
+
+    const TRun named = RunRendo(tree.Path(), {"place", "3", "　第三 "}, env);
+    ASSERT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(named.out, sys + "03\n");
+    EXPECT_TRUE(DirectoryExists(sys + "03"));
+    EXPECT_EQ(One(systemDb, "SELECT COUNT(*) FROM DATAPLACEMAN"), "100");
+    EXPECT_EQ(One(systemDb, "SELECT NAME FROM DATAPLACEMAN WHERE REC=3"), "第三");
+    EXPECT_EQ(One(systemDb, "SELECT COUNT(*) FROM DATALIST_EX WHERE DATAPLACEREC=3 AND GROUPID=10000"),
+              "120");
+    EXPECT_EQ(One(systemDb, "SELECT PASNAME FROM DATALIST_EX WHERE DATAPLACEREC=3 AND REC=120"),
+              sys + "03/0120");
+    const TRun again = RunRendo(tree.Path(), {"place", "3", "別の名前"}, env);
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("既に「第三」の名前で使われています"), std::string::npos) << again.err;
+
+    // The data set goes into the place's first slot; the standard place's list stays as it was.
+    const TRun added = RunRendo(tree.Path(), {"add-data", file, "--place", "3"}, env);
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(added.out, sys + "03/0001\n");
+    EXPECT_TRUE(FileExists(sys + "03/0001/qvacc.fdb"));
+    EXPECT_NE(One(systemDb, "SELECT ENTTEXT FROM DATALIST_EX WHERE DATAPLACEREC=3 AND REC=1"), "");
+    EXPECT_EQ(One(systemDb, "SELECT COUNT(*) FROM DATALIST WHERE ENTTEXT<>''"), "0");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(sys + "03"))
+        names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"0001"})); // no working folder left beside the slot
+
+    // A local installation has no data places.
+    ASSERT_EQ(RunRendo(tree.Path(), {"init", tree.Sub("local")}).code, 0);
+    const TRun local = RunRendo(tree.Path(), {"place", "3", "第三"}, tree.Sub("local/env.sh"));
+    EXPECT_EQ(local.code, 1);
+    EXPECT_NE(local.err.find("サーバーのインストールにだけ"), std::string::npos) << local.err;
+}
+
 // What a description says beyond the user database's tables: the link settings of the whole-company
 // row, an operator's settings in the system database, and the year-end adjustment of a shortened year.
 TEST(RendoDescriptionTest, KeepsLinkSettingsOperatorSettingsAndTheShortenedYearsYearEnd) {

@@ -3,6 +3,7 @@
 // messages for a wrong host, a closed port and a server without the procedures' module.
 #include "core/TextRoutines.h"
 #include "dataselect/Logon.h"
+#include "dataselect/ServerSettings.h"
 #include "db/DM.h"
 #include "db/FbDatabase.h"
 #include "db/FbError.h"
@@ -20,9 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace shosei {
@@ -66,6 +71,8 @@ protected:
     TIniFile Settings() const { return TIniFile(SettingsPath()); }
 
     std::string DataRoot() const { return JoinPath(dir, "server/data"); }
+    // The system folder lies inside the data root, so that the data places beside it do too.
+    std::string SystemFolder() const { return JoinPath(dir, "server/data/sys"); }
     TFbServerPlace Place() const {
         const TIniFile ini(JoinPath(dir, "server/server.ini"));
         return {JoinPath(dir, "server/firebird"), ini.ReadString("SERVER", "ADDRESS"),
@@ -104,7 +111,8 @@ protected:
 
     void OpenSystemDatabase() {
         const TIniFile ini = Settings();
-        db.DatabaseName = ini.ReadString("SERVER", "HOSTNAME") + ":" + JoinPath(DataRoot(), "qvaccdef.fdb");
+        db.DatabaseName =
+            ini.ReadString("SERVER", "HOSTNAME") + ":" + JoinPath(SystemFolder(), "qvaccdef.fdb");
         db.Params = {"user_name=" + ini.ReadString("SERVER", "USER"),
                      "password=" + ini.ReadString("SERVER", "PASSWORD"), "lc_ctype=SJIS_0208"};
         db.Open();
@@ -152,8 +160,8 @@ TEST_F(ServerInstallationTest, ServerCommandsStartReportAndStopTheInstallationsS
     const TFbServerPlace place = Place();
     EXPECT_EQ(place.bindAddress, "127.0.0.2");
     EXPECT_EQ(settings.ReadString("SERVER", "HOSTNAME"), place.Host());
-    EXPECT_EQ(settings.ReadString("SERVER", "SYSDIR"), DataRoot());
-    EXPECT_TRUE(FileExists(JoinPath(DataRoot(), "qvaccdef.fdb")));
+    EXPECT_EQ(settings.ReadString("SERVER", "SYSDIR"), SystemFolder());
+    EXPECT_TRUE(FileExists(JoinPath(SystemFolder(), "qvaccdef.fdb")));
     EXPECT_NE(ReadText(JoinPath(dir, "env.sh")).find("SHOSEI_SERVER_HOST='" + place.Host() + "'"),
               std::string::npos);
 
@@ -354,11 +362,13 @@ TEST_F(ServerInstallationTest, DemoIsReachedThroughTheServer) {
         folders.push_back(made.substr(start, end - start));
         start = end + 1;
     }
-    ASSERT_EQ(folders.size(), 2u) << made;
+    // The two companies of the standard place and the one of the second data place.
+    ASSERT_EQ(folders.size(), 3u) << made;
+    EXPECT_EQ(ExtractFileDir(folders[2]), SystemFolder() + "01");
     ASSERT_EQ(LogonThroughServer(), TLogonOutcome::Accepted) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(AppSettings().connectionKind, 1);
     EXPECT_EQ(DM().IBDatabaseDEF.DatabaseName,
-              AppSettings().hostName + ":" + JoinPath(DataRoot(), "qvaccdef.fdb"));
+              AppSettings().hostName + ":" + JoinPath(SystemFolder(), "qvaccdef.fdb"));
     for (const std::string& folder : folders) {
         EXPECT_TRUE(DM().DExist(folder)) << folder;
         EXPECT_TRUE(DM().FExist(JoinPath(folder, "qvacc.fdb"))) << folder;
@@ -378,7 +388,7 @@ TEST_F(ServerInstallationTest, ServerWithoutTheModuleSaysTheProceduresAreMissing
     UseServerKind();
     CreateDM();
     ASSERT_TRUE(DM().fnAccDefConnected("", true));
-    EXPECT_FALSE(DM().FExist(JoinPath(DataRoot(), "qvaccdef.fdb")));
+    EXPECT_FALSE(DM().FExist(JoinPath(SystemFolder(), "qvaccdef.fdb")));
     const auto boxes = BoxTexts();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("サーバーのプロシージャ(FILEOPERATION)がありません"), std::string::npos)
@@ -402,6 +412,189 @@ TEST_F(ServerInstallationTest, WrongHostAndClosedPortGiveTheLogonsReasons) {
             << boxes.back();
         DestroyDM();
     }
+}
+
+std::string DemoDescription(const std::string& name) {
+    return JoinPath(JoinPath(ExtractFileDir(SHOSEI_SQL_DIR), "data"), name);
+}
+
+TEST_F(ServerInstallationTest, AddDataAndExportGoThroughTheRunningServer) {
+    // A client holds the system database through the server all along, as the wizard of another
+    // computer would; the tool must not open the files beside the server.
+    InitAndStart();
+    OpenSystemDatabase();
+    const std::string env = JoinPath(dir, "env.sh");
+    const auto added =
+        test::RunRendo(tree.Path(), {"add-data", DemoDescription("demo-manufacturing.json")}, env);
+    ASSERT_EQ(added.code, 0) << added.err;
+    const std::string folder = added.out.substr(0, added.out.find('\n'));
+    EXPECT_EQ(ExtractFileDir(folder), DataRoot());
+    {
+        TFbTransaction tr(db, {"read_committed", "rec_version", "nowait"});
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL("SELECT ENTTEXT FROM DATALIST WHERE PASNAME=:PASNAME");
+        q.ParamByName("PASNAME").SetString(folder);
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_FALSE(q.FieldByName("ENTTEXT").AsString().empty());
+        tr.Commit();
+    }
+
+    // From the operator's logon to the file, in the SERVER kind the settings file names.
+    const std::string out = tree.Sub("out/rendo.xml");
+    ForceDirectories(ExtractFileDir(out));
+    const auto exported = test::RunRendo(tree.Path(), {"export", folder, "--out", out}, env,
+                                         {{"SHOSEI_OPERATOR", "10"}, {"SHOSEI_PASSWORD", "demo"}});
+    EXPECT_EQ(exported.code, 0) << exported.err;
+    EXPECT_TRUE(FileExists(out)) << exported.err;
+    EXPECT_EQ(test::LoggedOnOperators(db), 0) << "the export logs off again";
+
+    // With the server stopped the tool says where to look and makes nothing.
+    db.Close();
+    ASSERT_EQ(Rendo({"server", "stop", dir}).code, 0);
+    const auto refused = test::RunRendo(tree.Path(), {"add-data", DemoDescription("demo-medical.json")}, env);
+    EXPECT_NE(refused.code, 0);
+    EXPECT_NE(refused.err.find("サーバーが起動しているか確認して下さい"), std::string::npos) << refused.err;
+}
+
+TEST_F(ServerInstallationTest, SbcGroupLogonNamesEachUserOfTheSharedComputer) {
+    InitAndStart();
+    OpenSystemDatabase();
+    test::Exec(db, {"INSERT INTO OPERATOR (GROUPID, OPCODE, OPNAME, JOBLEVEL, PASWORD) VALUES (7, 21, "
+                    "'グループ七', 3, 'pw7')"});
+    // A computer set up for SBC with group operation: the SBC section names the server.
+    {
+        TIniFile ini = Settings();
+        for (const char* key : {"HOSTNAME", "SYSDIR", "USER", "PASSWORD"})
+            ini.WriteString("SBC", key, ini.ReadString("SERVER", key));
+        ini.WriteString("SBC", "GOGLOBAL", "YES");
+        ini.WriteString("LOCAL", "GROUP", "YES");
+        ini.WriteString("APPLICATION", "CONNECT", "2");
+        ini.Save(0640);
+    }
+    savedInfo = ProductInfo();
+    restoreInfo = true;
+    ProductInfo().defaultDbUser = "ORVEN";
+    ProductInfo().defaultDbPassword = "tulvim";
+    TAppSettings& s = AppSettings();
+    s.settingsFile = SettingsPath();
+    LoadStartupConnectionSettings();
+    EXPECT_EQ(s.connectionKind, kConnectSbc);
+    EXPECT_TRUE(s.group);
+
+    // Two users of one remote-desktop computer: the same operator can't be logged on by both.
+    s.computerName = "RDS-01";
+    auto logon = [&](const std::string& user, const std::string& group) {
+        s.userName = user;
+        s.connectionKind = kConnectSbc;
+        s.group = true;
+        CreateDM();
+        TLogonInput input;
+        input.sbc = true;
+        input.group = group;
+        input.code = "21";
+        input.password = "pw7";
+        return RunLogon(input);
+    };
+    ASSERT_EQ(logon("taro", "7"), TLogonOutcome::Accepted) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(s.connectionKind, kConnectSbc);
+    EXPECT_EQ(s.groupId, 7);
+    EXPECT_EQ(s.opCode, 70021);
+    EXPECT_EQ(s.opName, "グループ七");
+    EXPECT_EQ(DM().IBDatabaseDEF.DatabaseName, s.hostName + ":" + JoinPath(DataRoot(), "qvaccdef.fdb"));
+    DestroyDM();
+    {
+        TFbTransaction tr(db, {"read_committed", "rec_version", "nowait"});
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL("SELECT PCNAME FROM LOGONUSERLIST WHERE OPCODE=70021");
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName("PCNAME").AsString(), "taro");
+        tr.Commit();
+    }
+    EXPECT_EQ(logon("hanako", "7"), TLogonOutcome::StayOpen);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(),
+              "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。");
+    DestroyDM();
+    // The operator's own user logs on again; another group's code is not this operator.
+    EXPECT_EQ(logon("taro", "7"), TLogonOutcome::Accepted) << ::testing::PrintToString(BoxTexts());
+    DestroyDM();
+    EXPECT_EQ(logon("jiro", "8"), TLogonOutcome::FocusCode);
+    DestroyDM();
+}
+
+TEST_F(ServerInstallationTest, ServerGoneDuringAnExportLeavesNoFileAndNoMark) {
+    const std::string env = JoinPath(dir, "env.sh");
+    InitAndStart("demo");
+    const size_t first = made.find('\n') + 1;
+    const std::string folder = made.substr(first, made.find('\n', first) - first);
+    const std::string out = tree.Sub("out/gone.xml");
+    ForceDirectories(ExtractFileDir(out));
+    const std::vector<std::pair<std::string, std::string>> logon = {{"SHOSEI_OPERATOR", "10"},
+                                                                    {"SHOSEI_PASSWORD", "demo"}};
+    const TFbServerPlace place = Place();
+    bool caught = false;
+    // The export is caught after its logon and before its file: the server is frozen there, then
+    // killed, as a server that goes away. A run that got past that point is simply tried again.
+    for (int round = 0; round < 20 && !caught; ++round) {
+        OpenSystemDatabase();
+        const test::TStartedProcess exporter = test::StartProcess(
+            tree.Path(), "export-" + std::to_string(round),
+            test::ThroughEnvFile(env, {test::RendoPath(), "export", folder, "--out", out}), logon);
+        // Still running: not ended yet (the ended one is left for Wait to collect).
+        auto running = [&] {
+            siginfo_t info{};
+            return ::waitid(P_PID, static_cast<id_t>(exporter.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                       0 &&
+                   info.si_pid == 0;
+        };
+        while (test::LoggedOnOperators(db) == 0 && running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::string pidText;
+        ASSERT_TRUE(ReadWholeFile(JoinPath(place.root, "firebird.pid"), pidText));
+        const pid_t server = static_cast<pid_t>(std::stoi(pidText));
+        ::kill(server, SIGSTOP);
+        const bool midWay = running() && !FileExists(out);
+        ::kill(server, SIGKILL);
+        ::kill(server, SIGCONT);
+        db.ForceClose(); // only once the server is gone: a frozen one would keep it waiting
+        const test::TProcessRun run = exporter.Wait();
+        ASSERT_EQ(Rendo({"server", "stop", dir}).code, 0);
+        if (midWay) {
+            caught = true;
+            EXPECT_EQ(run.code, 2) << run.err;
+            EXPECT_NE(run.err.find("失敗しました"), std::string::npos) << run.err;
+            EXPECT_FALSE(FileExists(out));
+            for (const auto& entry : fs::directory_iterator(ExtractFileDir(out)))
+                ADD_FAILURE() << "left behind: " << entry.path();
+        } else {
+            ::unlink(out.c_str());
+        }
+        ASSERT_EQ(Rendo({"server", "start", dir}).code, 0);
+    }
+    ASSERT_TRUE(caught) << "the export never stood between its logon and its file";
+
+    // Nothing holds the data set: not locked, not marked damaged, and the next export works.
+    OpenSystemDatabase();
+    {
+        TFbTransaction tr(db, {"read_committed", "rec_version", "nowait"});
+        tr.StartTransaction();
+        TFbQuery q(tr);
+        q.SetSQL("SELECT DATALOCK,DATA_STATUS FROM DATALIST WHERE PASNAME=:PASNAME");
+        q.ParamByName("PASNAME").SetString(folder);
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName("DATALOCK").AsInteger(), 0);
+        EXPECT_EQ(q.FieldByName("DATA_STATUS").AsInteger(), 0);
+        tr.Commit();
+    }
+    db.Close();
+    const auto again = test::RunRendo(tree.Path(), {"export", folder, "--out", out}, env, logon);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(FileExists(out));
 }
 
 } // namespace

@@ -162,12 +162,15 @@ void TDataSetChoice::CloseAtEnd() {
 TDataSentakuListCtl& TDataSetChoice::DataList() {
     if (!dataList_) dataList_ = std::make_unique<TDataSentakuListCtl>();
     dataList_->connectionKind = AppSettings().connectionKind;
+    dataList_->SetDataPlace(SysDef().serverDataPlace);
     return *dataList_;
 }
 
 TDataInfomation& TDataSetChoice::DataInfo() {
     if (!dataInfo_) dataInfo_ = std::make_unique<TDataInfomation>();
     dataInfo_->connectionKind = AppSettings().connectionKind;
+    // The place the operator chose last (the selection dialog keeps it): locally there is only place 0.
+    dataInfo_->dataPlace = IsServerConnection(dataInfo_->connectionKind) ? SysDef().serverDataPlace : 0;
     return *dataInfo_;
 }
 

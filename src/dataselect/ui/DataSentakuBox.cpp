@@ -4,7 +4,10 @@
 #include "core/TextRoutines.h"
 #include "core/Version.h"
 #include "dataselect/DataListRefresh.h"
+#include "dataselect/DataLock.h"
 #include "dataselect/DataSentakuRows.h"
+#include "dataselect/ui/DataListKensakuBox.h"
+#include "dataselect/ui/DataPlacePanel.h"
 #include "dataselect/ui/DataSentakuModel.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
@@ -85,7 +88,10 @@ QString SearchCharacter(const QKeyEvent* event) {
 } // namespace
 
 TDataSentakuBox::TDataSentakuBox(QWidget* owner) : TBSDI(owner, true) {
-    InitializeForm([this] { Build(); });
+    InitializeForm([this] {
+        Build();
+        WireKensaku();
+    });
 }
 
 TDataSentakuBox::~TDataSentakuBox() = default;
@@ -104,21 +110,11 @@ void TDataSentakuBox::Build() {
     auto* layout = new QVBoxLayout(this);
 
     // The data place (server kinds).
-    placePanel_ = new QWidget(this);
-    auto* placeLayout = new QHBoxLayout(placePanel_);
-    placeLayout->setContentsMargins(0, 0, 0, 0);
-    placeLayout->addWidget(new QLabel(Q("データの場所:"), placePanel_));
-    placeCombo_ = new QComboBox(placePanel_);
-    placeCombo_->setObjectName("cmbDataPlace");
-    placeCombo_->addItem(Q("標準"));
-    placeLayout->addWidget(placeCombo_, 1);
-    auto* placeButton = new QPushButton(Q("設定"), placePanel_);
-    placeButton->setObjectName("btnDataPlace");
-    placeButton->setEnabled(false); // the data-place dialog is not part of this program yet
-    placeCombo_->setEnabled(false);
-    placeLayout->addWidget(placeButton);
+    placePanel_ = new TDataPlacePanel(this);
     placePanel_->setVisible(server);
     layout->addWidget(placePanel_);
+    connect(placePanel_, &TDataPlacePanel::pickingStarted, this, [this] { PlacePickingStarted(); });
+    connect(placePanel_, &TDataPlacePanel::placeChanged, this, [this] { PlaceChanged(); });
 
     // Buttons above the list.
     auto* tools = new QHBoxLayout;
@@ -149,6 +145,8 @@ void TDataSentakuBox::Build() {
     for (QWidget* w : std::initializer_list<QWidget*>{sharedGetButton_, sharedPutButton_, autoCheck_})
         w->setVisible(!server);
     connect(refreshButton_, &QPushButton::clicked, this, [this] { RefreshList(); });
+    infoButton_->setEnabled(true);
+    connect(infoButton_, &QPushButton::clicked, this, [this] { ShowDetails(); });
 
     // The search text, shown over the list while it is typed.
     searchLabel_ = new QLabel(this);
@@ -274,9 +272,9 @@ void TDataSentakuBox::LoadList() {
     }
     sortColumn_ = active_.SORTCOL;
     descending_ = active_.SORTTYPE != 0;
-    // The search buttons belong to the search dialog, which the selection-only type never offers.
-    searchClearButton_->setEnabled(false);
-    list_.SetDataPlace(ServerKind() ? SysDef().serverDataPlace : 0);
+    EnableKensaku(active_.JYOKENUSE != 0);
+    list_.SetDataPlace(ServerKind() ? placePanel_->Load(SysDef().serverDataPlace) : 0);
+    info_.dataPlace = list_.DataPlace();
     ReadListing();
     autoCheck_->setChecked(SysDef().kyoyuAuto != 0);
     folderAtLoad_ = AppSettings().userDataFolder;
@@ -287,6 +285,30 @@ void TDataSentakuBox::ReadListing() {
     model_->Reset(&list_.DataList(), BuildDisplayRows(list_.DataList(), active_), sortColumn_, descending_);
     if (model_->rowCount() > 0) SelectRow(0);
     UpdateKeys();
+}
+
+void TDataSentakuBox::PlacePickingStarted() {
+    // Until the drop-down is left the list belongs to the previous place: nothing may act on it.
+    searchWasEnabled_ = searchButton_->isEnabled();
+    searchClearWasEnabled_ = searchClearButton_->isEnabled();
+    searchButton_->setEnabled(false);
+    searchClearButton_->setEnabled(false);
+    grid_->setEnabled(false);
+    UpdateKeys();
+}
+
+void TDataSentakuBox::PlaceChanged() {
+    list_.SetDataPlace(placePanel_->CurrentPlace());
+    info_.dataPlace = list_.DataPlace();
+    // The place in use is the one stored on close; a later reload of the list keeps it.
+    SysDef().serverDataPlace = list_.DataPlace();
+    if (!grid_->isEnabled()) {
+        searchButton_->setEnabled(searchWasEnabled_);
+        searchClearButton_->setEnabled(searchClearWasEnabled_);
+        grid_->setEnabled(true);
+    }
+    ReadListing();
+    if (model_->rowCount() > 0) grid_->setFocus();
 }
 
 void TDataSentakuBox::SelectRow(int row) {
@@ -452,6 +474,38 @@ void TDataSentakuBox::RefreshList() {
 void TDataSentakuBox::LockColumnClick(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
     if (ToggleDataLock(list_, info_, model_->Rec(row))) model_->RowChanged(row);
+}
+
+void TDataSentakuBox::WireKensaku() {
+    connect(searchButton_, &QPushButton::clicked, this, [this] { OpenKensaku(); });
+    connect(searchClearButton_, &QPushButton::clicked, this, [this] { ClearKensaku(); });
+}
+
+void TDataSentakuBox::EnableKensaku(bool conditionsInUse) {
+    // The selection-only type keeps the caller's conditions: it offers no search of its own.
+    const bool offered = SyoriType() != kSyoriTypeLink;
+    searchButton_->setEnabled(offered);
+    searchClearButton_->setEnabled(offered && conditionsInUse);
+}
+
+void TDataSentakuBox::OpenKensaku() {
+    if (!searchButton_->isEnabled()) return;
+    if (!kensakuBox_) kensakuBox_ = new TDataListKensakuBox(this);
+    TDataKensakuRec edited = active_;
+    if (kensakuBox_->ShowConditions(edited) != mrOk) return;
+    edited.SORTCOL = sortColumn_;
+    edited.SORTTYPE = descending_ ? 1 : 0;
+    kensaku_.UpdateRecord(edited);
+    active_ = edited;
+    ReadListing();
+    EnableKensaku(true);
+}
+
+void TDataSentakuBox::ClearKensaku() {
+    if (!searchClearButton_->isEnabled()) return;
+    ClearKensakuFilter(active_);
+    ReadListing();
+    EnableKensaku(false);
 }
 
 void TDataSentakuBox::showEvent(QShowEvent* event) {

@@ -21,6 +21,8 @@ class QWidget;
 
 namespace shosei {
 
+class TDataListKensakuBox;
+class TDataPlacePanel;
 class TDataSentakuModel;
 
 class TDataSentakuBox : public TBSDI {
@@ -42,10 +44,21 @@ public:
     void RefreshList();
     // A click on the lock column of `row` (server kinds).
     void LockColumnClick(int row);
+    // "検索": edits the conditions in the search dialog; on OK they are stored and the list shows them.
+    void OpenKensaku();
+    // "検索解除": lists without the filter until the next loading (nothing is stored).
+    void ClearKensaku();
+    // The search dialog (made at the first search).
+    TDataListKensakuBox* KensakuBox() const { return kensakuBox_; }
+    // The details of the current row ("情報"), and what the user changed there written back.
+    void ShowDetails();
+    // The details dialog, created at the first use and kept with this dialog.
+    class TDataSyosaiInfoBox* SyosaiBox();
 
     QTableView* Grid() const { return grid_; }
     TDataSentakuModel* Model() const { return model_; }
     QLabel* SearchLabel() const { return searchLabel_; }
+    TDataPlacePanel* PlacePanel() const { return placePanel_; }
     QPushButton* KeyButton(int key) const; // Qt::Key_Escape, Qt::Key_F1 .. Qt::Key_F12
     QPushButton* ButtonNamed(const QString& objectName) const;
     const TDataKensakuRec& ActiveConditions() const { return active_; }
@@ -75,6 +88,11 @@ private:
     void SearchKey(const QString& character);
     void SearchTimerFired();
     void RestoreFolderOnCancel();
+    void WireKensaku();
+    void EnableKensaku(bool conditionsInUse);
+    // The place chooser: another place picked (the list is off), and the place changed (read again).
+    void PlacePickingStarted();
+    void PlaceChanged();
 
     TDataSentakuListCtl list_;
     TDataInfomation info_;
@@ -90,8 +108,8 @@ private:
     TDataSentakuModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     QLabel* searchLabel_ = nullptr;
-    QWidget* placePanel_ = nullptr;
-    QComboBox* placeCombo_ = nullptr;
+    TDataPlacePanel* placePanel_ = nullptr;
+    bool searchWasEnabled_ = false, searchClearWasEnabled_ = false;
     QCheckBox* autoCheck_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     QPushButton* searchClearButton_ = nullptr;
@@ -102,6 +120,8 @@ private:
     std::array<QPushButton*, 10> keys_{}; // ESC, F1..F8, F12
     QString searchText_;
     QTimer searchTimer_;
+    TDataListKensakuBox* kensakuBox_ = nullptr;
+    class TDataSyosaiInfoBox* syosaiBox_ = nullptr;
 };
 
 // Registers the dialog under its processing name.
