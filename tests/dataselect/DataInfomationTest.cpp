@@ -419,9 +419,12 @@ TEST_F(DataInfomationTest, CheckDataStatusOffersToClearAMarkLeftBehind) {
         EXPECT_EQ(box.type, c.type);
         EXPECT_NE(box.text.find("このデータは、使用中のため処理が行えません。\r" + stale), std::string::npos)
             << box.text;
-        if (c.type == TMsgDlgType::Confirmation) EXPECT_EQ(box.defaultButton, TMsgDlgBtn::No);
-        if (c.name == std::string("another operator"))
+        if (c.type == TMsgDlgType::Confirmation) {
+            EXPECT_EQ(box.defaultButton, TMsgDlgBtn::No);
+        }
+        if (c.name == std::string("another operator")) {
             EXPECT_NE(box.text.find("同じオペレータか、全てのデータを扱えるオペレータ"), std::string::npos);
+        }
         EXPECT_EQ(TIniFile(Ini()).ReadInteger("DATASTS", "STATUS", -1), c.result);
     }
 }

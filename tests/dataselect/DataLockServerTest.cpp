@@ -170,17 +170,17 @@ TEST_F(DataLockServerTest, TwoOperatorsClickingAtOnceLeaveExactlyOneLock) {
 }
 
 TEST_F(DataLockServerTest, InUseCheckWorksForTheInstallationsDatabaseUser) {
-    EXPECT_FALSE(DM().AccDatInConnection(1, "", true, folder));
+    EXPECT_TRUE(DM().AccDatInConnection(1, "", true, folder).IsNo());
     TFbDatabase other;
     other.DatabaseName = AppSettings().hostName + ":" + JoinPath(folder, "qvacc.fdb");
     other.Params = {"user_name=ORVEN", "password=tulvim", "lc_ctype=SJIS_0208"};
     other.Open();
-    EXPECT_TRUE(DM().AccDatInConnection(1, "", true, folder));
+    EXPECT_TRUE(DM().AccDatInConnection(1, "", true, folder).IsYes());
     // The status read of the data selection says so.
     info.ReadIniFile(folder);
     EXPECT_EQ(info.Rec().status, dsInUse);
     other.Close();
-    EXPECT_FALSE(DM().AccDatInConnection(1, "", true, folder));
+    EXPECT_TRUE(DM().AccDatInConnection(1, "", true, folder).IsNo());
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 

@@ -138,7 +138,7 @@ protected:
         TIniFile ini(JoinPath(folder, "qvacc.ini"));
         return ini.ReadInteger("DATASTS", "STATUS", -1);
     }
-    bool Sound() { return DM().ValidateAccDat(3, "", database); }
+    TReply Validation() { return DM().ValidateAccDat(3, "", database); }
     // No file of the rebuild is left behind, in the data folder or the temp folder.
     void ExpectNoLeftovers() {
         const TRebuildFiles f = RebuildFilesOf(request);
@@ -159,7 +159,7 @@ TEST_F(DataRebuildTest, SoundDataSetKeepsItsRowsAndLosesTheLogonMarks) {
                                                 TRebuildStep::Restore}));
     EXPECT_EQ(BumonRows(database), rowsBefore);
     EXPECT_EQ(OpinfRows(database), 0);
-    EXPECT_TRUE(Sound());
+    EXPECT_TRUE(Validation().IsYes());
     EXPECT_EQ(IniStatus(), dsFree);
     EXPECT_TRUE(BoxTexts().empty());
     ExpectNoLeftovers();
@@ -169,11 +169,11 @@ TEST_F(DataRebuildTest, SoundDataSetKeepsItsRowsAndLosesTheLogonMarks) {
 
 TEST_F(DataRebuildTest, DamagedIndexComesOutSoundAndTheDamageMarkGoes) {
     DamageBumonIndex(database);
-    ASSERT_FALSE(Sound()) << "the damage must be one the verification finds";
+    ASSERT_TRUE(Validation().IsNo()) << "the damage must be one the verification finds";
     SetIniStatus(dsDamaged);
 
     ASSERT_TRUE(RebuildDataSet(request)) << ::testing::PrintToString(BoxTexts());
-    EXPECT_TRUE(Sound());
+    EXPECT_TRUE(Validation().IsYes());
     EXPECT_EQ(BumonRows(database), rowsBefore);
     EXPECT_EQ(IniStatus(), dsFree);
     ExpectNoLeftovers();

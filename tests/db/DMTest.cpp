@@ -270,9 +270,9 @@ TEST_F(DMTest, ServerInstallationUsesTheHostForm) {
         tr.Commit();
     }
     // The validation is the server's too, run as the installation's database user.
-    EXPECT_TRUE(DM().ValidateAccDat(0, server.Host(), tree.Sub("data1/qvacc.fdb")));
+    EXPECT_TRUE(DM().ValidateAccDat(0, server.Host(), tree.Sub("data1/qvacc.fdb")).IsYes());
     tree.Write("broken/qvacc.fdb", std::string(32768, '\x5a'));
-    EXPECT_FALSE(DM().ValidateAccDat(0, server.Host(), tree.Sub("broken/qvacc.fdb")));
+    EXPECT_TRUE(DM().ValidateAccDat(0, server.Host(), tree.Sub("broken/qvacc.fdb")).IsNo());
     AppSettings().dbPassword = "wrong";
     EXPECT_FALSE(DM().fnAccDatConnected("", "", false));
     EXPECT_FALSE(recorder->Boxes().empty());

@@ -227,7 +227,9 @@ protected:
             const bool killed = signal == SIGKILL && end.signal == SIGKILL;
             const bool toldLeftMark = nextEnd.exited && nextEnd.code == 2 &&
                                       ErrorText(next).find("終了したプログラム") != std::string::npos;
-            if (killed && moment == TMoment::DataSetOpened) EXPECT_TRUE(toldLeftMark) << ErrorText(next);
+            if (killed && moment == TMoment::DataSetOpened) {
+                EXPECT_TRUE(toldLeftMark) << ErrorText(next);
+            }
             if (killed && toldLeftMark) {
                 EXPECT_NE(ErrorText(next).find("rendo status " + *dataFolder + " --clear"),
                           std::string::npos);

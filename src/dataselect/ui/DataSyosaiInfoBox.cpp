@@ -159,9 +159,18 @@ QPushButton* TDataSyosaiInfoBox::KeyButton(int key) const {
 void TDataSyosaiInfoBox::LoadDetails() {
     info_.connectionKind = AppSettings().connectionKind;
     info_.ClearDataInfoRec();
+    bool stateRead = true;
     if (DM().FExist(JoinPath(params.folder, TDM::kUserDbFile)))
-        info_.ReadIniFile(AppSettings().hostName, params.folder);
+        stateRead = info_.ReadIniFile(AppSettings().hostName, params.folder) != kStatusNotRead;
     view_ = MakeSyosaiView(params, info_.Rec(), CurrentSyosaiOperator());
+    if (!stateRead) {
+        // The server could not tell the data set's state (reported already): nothing may be cleared,
+        // renamed or rebuilt on the strength of an empty record.
+        view_.readOnly = true;
+        view_.okShown = false;
+        view_.statusClearShown = false;
+        view_.rebuildAllowed = false;
+    }
 
     statusLabel_->setText(Q(view_.status));
     statusClear_->setChecked(false);
@@ -210,13 +219,17 @@ void TDataSyosaiInfoBox::SetKeyCaptions() {
 void TDataSyosaiInfoBox::Rebuild() {
     if (!view_.rebuildAllowed) return;
     const TAppSettings& s = AppSettings();
-    if (IsServerConnection(s.connectionKind) &&
-        DM().AccDatInConnection(1, s.hostName, false, params.folder)) {
-        MessageDlg(
-            "現在、他のユーザーがデータに接続中です。他のユーザーがデータに接続している間はデータの再構築は"
-            "行えません。",
-            TMsgDlgType::Information, {TMsgDlgBtn::OK});
-        return;
+    if (IsServerConnection(s.connectionKind)) {
+        // A use that could not be asked (reported already) is no free data set to rebuild.
+        const TReply attached = DM().AccDatInConnection(1, s.hostName, false, params.folder);
+        if (attached.IsUnknown()) return;
+        if (attached.IsYes()) {
+            MessageDlg(
+                "現在、他のユーザーがデータに接続中です。他のユーザーがデータに接続している間はデータの"
+                "再構築は行えません。",
+                TMsgDlgType::Information, {TMsgDlgBtn::OK});
+            return;
+        }
     }
     std::string question =
         "データの再構築を行いますか？\r\r注意１）データサイズによりデータ再構築に時間がかかる場合が"
