@@ -220,8 +220,10 @@ namespace {
 bool IsDamageFinding(int64_t code) {
     constexpr int64_t kBadDbFormat = 335544323, kBugCheck = 335544333, kDbCorrupt = 335544335,
                       kBadPage = 335544405, kBadChecksum = 335544649;
+    // The validation service's own ending when it found errors ("Summary of validation errors").
+    constexpr int64_t kValidationErrorsFound = 335740952;
     return code == kBadDbFormat || code == kBugCheck || code == kDbCorrupt || code == kBadPage ||
-           code == kBadChecksum;
+           code == kBadChecksum || code == kValidationErrorsFound;
 }
 
 } // namespace

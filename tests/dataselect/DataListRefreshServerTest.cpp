@@ -41,7 +41,8 @@ protected:
             folders.push_back(demo.out.substr(start, end - start));
             start = end + 1;
         }
-        ASSERT_EQ(folders.size(), 2u) << demo.out;
+        ASSERT_EQ(folders.size(), 3u) << demo.out;
+        folders.pop_back(); // the third lies in another data place, not in the standard list
         const auto start = test::RunRendo(tree.Path(), {"server", "start", dir});
         ASSERT_EQ(start.code, 0) << start.err;
         savedInfo = ProductInfo();

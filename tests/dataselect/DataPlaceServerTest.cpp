@@ -73,11 +73,11 @@ private slots:
         inst = tree->Sub("inst");
         Rendo({"init", inst, "--server"});
         test::UseInstallationEnvironment(JoinPath(inst, "env.sh"));
-        // Place 2 is named and holds one company; the server opens the files only afterwards.
-        Rendo({"place", "2", kBranch});
-        companyFolder = Rendo({"add-data", tree->Write("company.json", kCompany), "--place", "2"});
         Rendo({"server", "start", inst});
         serverStarted = true;
+        // Place 2 is named and holds one company, made through the server as for any client.
+        Rendo({"place", "2", kBranch});
+        companyFolder = Rendo({"add-data", tree->Write("company.json", kCompany), "--place", "2"});
 
         const TIniFile ini(JoinPath(inst, "appdata/Quorvis/QvAcc.ini"));
         TAppSettings& s = AppSettings();

@@ -169,7 +169,8 @@ TEST_F(DataRebuildTest, SoundDataSetKeepsItsRowsAndLosesTheLogonMarks) {
 
 TEST_F(DataRebuildTest, DamagedIndexComesOutSoundAndTheDamageMarkGoes) {
     DamageBumonIndex(database);
-    ASSERT_TRUE(Validation().IsNo()) << "the damage must be one the verification finds";
+    const TReply damaged = Validation();
+    ASSERT_TRUE(damaged.IsNo()) << "the damage must be one the verification finds: " << damaged.Message();
     SetIniStatus(dsDamaged);
 
     ASSERT_TRUE(RebuildDataSet(request)) << ::testing::PrintToString(BoxTexts());

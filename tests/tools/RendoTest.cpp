@@ -729,6 +729,16 @@ TEST(RendoPlaceTest, NamesAPlaceOnceAndAddsDataSetsOnlyToNamedPlaces) {
     const std::string sys = tree.Sub("inst/server/data/sys");
     const std::string systemDb = JoinPath(sys, "qvaccdef.fdb");
     const std::string file = tree.Write("d.json", BaseDescription().dump());
+    // The commands work through the installation's server; the checks below read the system database
+    // with the embedded engine, which the running server would keep out.
+    const auto served = [&](const std::vector<std::string>& args) {
+        const TRun start = RunRendo(tree.Path(), {"server", "start", tree.Sub("inst")});
+        EXPECT_EQ(start.code, 0) << start.err;
+        const TRun run = RunRendo(tree.Path(), args, env);
+        const TRun stop = RunRendo(tree.Path(), {"server", "stop", tree.Sub("inst")});
+        EXPECT_EQ(stop.code, 0) << stop.err;
+        return run;
+    };
 
     struct Refusal {
         std::vector<std::string> args;
@@ -744,7 +754,7 @@ TEST(RendoPlaceTest, NamesAPlaceOnceAndAddsDataSetsOnlyToNamedPlaces) {
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.args[0] + " " + r.args[1]);
-        const TRun run = RunRendo(tree.Path(), r.args, env);
+        const TRun run = served(r.args);
         EXPECT_EQ(run.code, r.code);
         EXPECT_NE(run.err.find(r.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
@@ -752,7 +762,7 @@ TEST(RendoPlaceTest, NamesAPlaceOnceAndAddsDataSetsOnlyToNamedPlaces) {
     EXPECT_EQ(One(systemDb, "SELECT COUNT(*) FROM DATALIST_EX"), "0");
     EXPECT_FALSE(fs::exists(sys + "03"));
 
-    const TRun named = RunRendo(tree.Path(), {"place", "3", "　第三 "}, env);
+    const TRun named = served({"place", "3", "　第三 "});
     ASSERT_EQ(named.code, 0) << named.err;
     EXPECT_EQ(named.out, sys + "03\n");
     EXPECT_TRUE(DirectoryExists(sys + "03"));
@@ -762,12 +772,12 @@ TEST(RendoPlaceTest, NamesAPlaceOnceAndAddsDataSetsOnlyToNamedPlaces) {
               "120");
     EXPECT_EQ(One(systemDb, "SELECT PASNAME FROM DATALIST_EX WHERE DATAPLACEREC=3 AND REC=120"),
               sys + "03/0120");
-    const TRun again = RunRendo(tree.Path(), {"place", "3", "別の名前"}, env);
+    const TRun again = served({"place", "3", "別の名前"});
     EXPECT_EQ(again.code, 1);
     EXPECT_NE(again.err.find("既に「第三」の名前で使われています"), std::string::npos) << again.err;
 
     // The data set goes into the place's first slot; the standard place's list stays as it was.
-    const TRun added = RunRendo(tree.Path(), {"add-data", file, "--place", "3"}, env);
+    const TRun added = served({"add-data", file, "--place", "3"});
     ASSERT_EQ(added.code, 0) << added.err;
     EXPECT_EQ(added.out, sys + "03/0001\n");
     EXPECT_TRUE(FileExists(sys + "03/0001/qvacc.fdb"));

@@ -428,7 +428,7 @@ TEST_F(ServerInstallationTest, AddDataAndExportGoThroughTheRunningServer) {
         test::RunRendo(tree.Path(), {"add-data", DemoDescription("demo-manufacturing.json")}, env);
     ASSERT_EQ(added.code, 0) << added.err;
     const std::string folder = added.out.substr(0, added.out.find('\n'));
-    EXPECT_EQ(ExtractFileDir(folder), DataRoot());
+    EXPECT_EQ(ExtractFileDir(folder), SystemFolder());
     {
         TFbTransaction tr(db, {"read_committed", "rec_version", "nowait"});
         tr.StartTransaction();
@@ -502,7 +502,7 @@ TEST_F(ServerInstallationTest, SbcGroupLogonNamesEachUserOfTheSharedComputer) {
     EXPECT_EQ(s.groupId, 7);
     EXPECT_EQ(s.opCode, 70021);
     EXPECT_EQ(s.opName, "グループ七");
-    EXPECT_EQ(DM().IBDatabaseDEF.DatabaseName, s.hostName + ":" + JoinPath(DataRoot(), "qvaccdef.fdb"));
+    EXPECT_EQ(DM().IBDatabaseDEF.DatabaseName, s.hostName + ":" + JoinPath(SystemFolder(), "qvaccdef.fdb"));
     DestroyDM();
     {
         TFbTransaction tr(db, {"read_committed", "rec_version", "nowait"});
