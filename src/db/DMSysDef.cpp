@@ -11,9 +11,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 namespace shosei {
 namespace {
+
+// The insert of an operator's settings row met the same row made by another program: committed (a
+// duplicate key) or not yet (a lock conflict of the no-wait transaction).
+bool IsRowMadeByAnother(int64_t code) {
+    constexpr int64_t kLockConflict = 335544345, kNoDup = 335544349, kUniqueViolation = 335544665;
+    return code == kLockConflict || code == kNoDup || code == kUniqueViolation;
+}
+
+// How long (in steps of 50 ms) a row made by another program may take to be committed.
+constexpr int kOtherInsertWaits = 100;
 
 bool IsBlank(const std::string& s) {
     return TrimWide(s).empty();
@@ -171,10 +183,24 @@ bool TDM::fnGetSysDef() {
                 ins.ParamByName("DICSWITCH").SetInteger(oem ? 2 : 0);
                 ins.ParamByName("DicTekAuto").SetInteger(oem ? 2 : 1);
                 ins.ParamByName("DicTorAuto").SetInteger(0);
-                ins.ExecSQL();
-                for (const char* code : kSysRegDefaults)
-                    GetSysRegRaw("整数", code, opCode, "0");
+                bool inserted = false;
+                try {
+                    ins.ExecSQL();
+                    inserted = true;
+                } catch (const EFbError& e) {
+                    // Another program logging on as the same operator at the same moment made the row
+                    // first (with the same defaults): its row is read instead, once it is committed.
+                    if (!IsRowMadeByAnother(e.ErrorCode())) throw;
+                }
+                if (inserted)
+                    for (const char* code : kSysRegDefaults)
+                        GetSysRegRaw("整数", code, opCode, "0");
                 q.Open();
+                for (int wait = 0; !inserted && q.Eof() && wait < kOtherInsertWaits; ++wait) {
+                    q.Close();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    q.Open();
+                }
             }
             if (q.Eof()) throw std::runtime_error("SYSDEF row missing after insert");
 
