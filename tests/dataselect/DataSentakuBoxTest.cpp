@@ -526,6 +526,15 @@ private slots:
         QVERIFY(recorder->Boxes().empty());
     }
 
+    // Renders the dialog as the wizard opens it to the folder SHOSEI_SCREENS names (docs/screens);
+    // skipped without it.
+    void screens() {
+        const QByteArray folder = qgetenv("SHOSEI_SCREENS");
+        if (folder.isEmpty()) QSKIP("set SHOSEI_SCREENS to a folder to render the dialog");
+        OpenBox(kWizardParams);
+        QVERIFY(box->grab().save(QString::fromUtf8(folder) + "/data-selection.png"));
+    }
+
 private:
     TFbDatabase userDb;
     std::string AddData(const std::string& name, const std::string& code, const std::string& entText,
