@@ -84,14 +84,14 @@ protected:
     }
     int RowLock() {
         TFbQuery q(DM().IBTransactionDEF);
-        const bool started = !DM().IBTransactionDEF.InTransaction();
-        if (started) DM().IBTransactionDEF.StartTransaction();
+        const bool ownTransaction = !DM().IBTransactionDEF.InTransaction();
+        if (ownTransaction) DM().IBTransactionDEF.StartTransaction();
         q.SetSQL("SELECT DATALOCK FROM DATALIST WHERE REC=:REC AND GROUPID=10000");
         q.ParamByName("REC").SetInteger(row.REC);
         q.Open();
         const int lock = q.FieldByName("DATALOCK").AsInteger();
         q.Close();
-        if (started) DM().IBTransactionDEF.Commit();
+        if (ownTransaction) DM().IBTransactionDEF.Commit();
         return lock;
     }
 
