@@ -5,8 +5,14 @@
 #include "platform/AppSettings.h"
 #include "platform/MessageService.h"
 
+#include <chrono>
+#include <thread>
+
 namespace shosei {
 namespace {
+
+// How long (in steps of 50 ms) another operator's lock may take to be committed.
+constexpr int kUncommittedWaits = 100;
 
 void ShowHeldByAnother(const std::string& folder, const TDataInfomationRec& state, const char* message) {
     MessageDlg(DataOperatorBoxText("ロックデータの状態", folder, state, message), TMsgDlgType::Warning,
@@ -18,6 +24,12 @@ void ShowHeldByAnother(const std::string& folder, const TDataInfomationRec& stat
 bool TellChangedRow(TDataSentakuListCtl& list, TDataInfomation& info, TDataListRec& rec) {
     TDataListRec now = rec;
     if (!list.GetDataListRecord(false, now, true)) return false;
+    // The other operator's change may not be committed yet (the write met their uncommitted update): the
+    // row then still reads as shown, and is read again until their change shows.
+    for (int wait = 0; wait < kUncommittedWaits && now.DATALOCK == rec.DATALOCK; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!list.GetDataListRecord(false, now, true)) return false;
+    }
     rec = now;
     const std::string folder = SentakuFolderOf(rec);
     // Without the holder's state the operator is only told that the row changed.
