@@ -4,9 +4,9 @@
 #   bench/run_export_bench.sh [--server] [--lines N] [--reps R] [--work DIR] [--keep] [--no-build] [--old OLD_RENDO]
 #                             [-- EXPORT ARGS]
 #
-#   --server     a server installation ("rendo init --server"): the floor and the export both read the
-#                data set through the installation's Firebird server, started for the runs and stopped
-#                afterwards (the data set is made while it is stopped)
+#   --server     a server installation ("rendo init --server"): the data set is made, and the floor and the
+#                export both read it, through the installation's Firebird server, started for the runs and
+#                stopped afterwards
 #   --lines N    journal rows of the data set (default 1000000)
 #   --reps R     timed runs of each program (default 5), after one untimed run of each
 #   --work DIR   folder of the installation and the data set; a data set made there before by this
@@ -94,12 +94,22 @@ if [ "$server" -eq 1 ]; then
     init_args=(--server)
 fi
 
+[ -e "$inst/env.sh" ] || "$bin/rendo" init "$inst" "${init_args[@]}" >/dev/null
+# A server installation is used through its server, the data set made included.
+if [ "$server" -eq 1 ]; then
+    "$bin/rendo" server start "$inst" >/dev/null
+    if [ "$keep" -eq 1 ] || [ -n "${work_given:-}" ]; then
+        trap '"$bin/rendo" server stop "$inst" >/dev/null' EXIT
+    else
+        trap '"$bin/rendo" server stop "$inst" >/dev/null; rm -rf "$work"' EXIT
+    fi
+fi
+
 # --- the data set -----------------------------------------------------------------------------------
 if [ -f "$marker" ] && [ -d "$(cat "$marker")" ]; then
     data=$(cat "$marker")
     echo "data set: $data (made before, $lines journal rows)"
 else
-    [ -e "$inst/env.sh" ] || "$bin/rendo" init "$inst" "${init_args[@]}" >/dev/null
     echo "making the data set: $lines journal rows"
     start=$(date +%s%N)
     if ! data=$("$bin/bench_make_data" "$inst" --lines "$lines" 2>"$work/make-data.log"); then
@@ -113,14 +123,6 @@ fi
 # shellcheck disable=SC1091
 . "$inst/env.sh"
 export SHOSEI_PASSWORD=demo
-if [ "$server" -eq 1 ]; then
-    "$bin/rendo" server start "$inst" >/dev/null
-    if [ "$keep" -eq 1 ] || [ -n "${work_given:-}" ]; then
-        trap '"$bin/rendo" server stop "$inst" >/dev/null' EXIT
-    else
-        trap '"$bin/rendo" server stop "$inst" >/dev/null; rm -rf "$work"' EXIT
-    fi
-fi
 
 # --- the runs ----------------------------------------------------------------------------------------
 # CPU time (user + system, ms) the installation's server has used so far; 0 without a server. The
