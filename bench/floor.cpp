@@ -35,10 +35,9 @@ int Run(const std::string& folder) {
     const TProgramPlaces places = LoadProgramPlaces();
     const TInstallation inst = OpenInstallation(places);
     TFbDatabase db;
-    // A server installation's data set is read through its server, as its clients read it.
-    const char* server = std::getenv("SHOSEI_SERVER_HOST");
-    const std::string file = JoinPath(folder, places.info.dataFile);
-    OpenDatabase(db, server && *server ? std::string(server) + ":" + file : file, inst);
+    // A server installation's data set is read through its server (the installation names it), as its
+    // clients read it.
+    OpenDatabase(db, JoinPath(folder, places.info.dataFile), inst);
     const double attached = Millis(start);
 
     TFbTransaction tr(db, {"read_committed", "rec_version", "nowait", "read"});
