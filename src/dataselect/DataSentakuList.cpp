@@ -1,4 +1,5 @@
 #include "dataselect/DataSentakuList.h"
+#include "dataselect/DataListColumns.h"
 
 #include "core/Periods.h"
 #include "core/TextRoutines.h"
@@ -66,83 +67,9 @@ void SetIf(TFbQuery& q, const char* name, int64_t value) {
     if (Uses(q, name)) q.ParamByName(name).SetInteger(value);
 }
 
-// Binds every column value of `rec` that the statement names; the group always comes from the settings.
-void BindRow(TFbQuery& q, const TDataListRec& rec) {
-    q.Prepare();
-    const auto names = q.ParamNames();
-    auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-    auto text = [&](const char* n, const std::string& v) {
-        if (has(n)) q.ParamByName(n).SetString(v);
-    };
-    auto integer = [&](const char* n, int64_t v) {
-        if (has(n)) q.ParamByName(n).SetInteger(v);
-    };
-    auto date = [&](const char* n, const TDate& v) {
-        if (has(n)) q.ParamByName(n).SetDate(v);
-    };
-    integer("REC", rec.REC);
-    integer("ROWNO", rec.ROWNO);
-    integer("GROUPID", GroupId());
-    text("PASNAME", rec.PASNAME);
-    text("ENTTEXT", rec.ENTTEXT);
-    text("SHOUGOU", rec.SHOUGOU);
-    integer("NETDRIVE", rec.NETDRIVE);
-    integer("DATATYPE", rec.DATATYPE);
-    integer("CODETYPE", rec.CODETYPE);
-    integer("NENDO", rec.NENDO);
-    date("KISHU", rec.KISHU);
-    date("KIMATU", rec.KIMATU);
-    integer("DATALOCK", rec.DATALOCK);
-    integer("KYOYULOCK", rec.KYOYULOCK);
-    integer("TANTOU", rec.TANTOU);
-    integer("VER_MAJOR", rec.VER_MAJOR);
-    integer("VER_MINOR1", rec.VER_MINOR1);
-    integer("VER_MINOR2", rec.VER_MINOR2);
-    text("VER_TEXT", rec.VER_TEXT);
-    integer("UPDATE_LOCK", rec.UPDATE_LOCK);
-    integer("GASSAN", rec.GASSAN);
-    text("DATACODE", rec.DATACODE);
-    integer("DATA_STATUS", rec.DATA_STATUS);
-    text("YOBI1", rec.YOBI1);
-    text("YOBI2", rec.YOBI2);
-    text("YOBI3", rec.YOBI3);
-}
-
+// A data list row as the list shows it: its columns and the working folder of this computer.
 TDataListRec LoadRow(const TFbQuery& q) {
-    TDataListRec r;
-    r.REC = q.FieldByName("REC").AsInteger();
-    r.ROWNO = q.HasField("ROWNO") ? q.FieldByName("ROWNO").AsInteger() : 0;
-    r.GROUPID = GroupId();
-    r.DATACODE = q.FieldByName("DATACODE").AsString();
-    r.ENTTEXT = q.FieldByName("ENTTEXT").AsString();
-    r.SHOUGOU = q.FieldByName("SHOUGOU").AsString();
-    r.NENDO = q.FieldByName("NENDO").AsInteger();
-    r.KISHU = q.FieldByName("KISHU").AsDate();
-    r.KIMATU = q.FieldByName("KIMATU").AsDate();
-    r.KikanText = FormatPeriodText(r.KISHU, r.KIMATU);
-    r.NETDRIVE = q.FieldByName("NETDRIVE").AsInteger();
-    r.PASNAME = q.FieldByName("PASNAME").AsString();
-    r.DATATYPE = q.FieldByName("DATATYPE").AsInteger();
-    r.CODETYPE = q.FieldByName("CODETYPE").AsInteger();
-    r.DATALOCK = q.FieldByName("DATALOCK").AsInteger();
-    r.KYOYULOCK = q.FieldByName("KYOYULOCK").AsInteger();
-    r.TANTOU = q.FieldByName("TANTOU").AsInteger();
-    r.VER_MAJOR = q.FieldByName("VER_MAJOR").AsInteger();
-    r.VER_MINOR1 = q.FieldByName("VER_MINOR1").AsInteger();
-    r.VER_MINOR2 = q.FieldByName("VER_MINOR2").AsInteger();
-    r.VER_TEXT = q.FieldByName("VER_TEXT").AsString();
-    r.UPDATE_LOCK = q.FieldByName("UPDATE_LOCK").AsInteger();
-    r.GASSAN = static_cast<uint8_t>(q.FieldByName("GASSAN").AsInteger());
-    r.DATA_STATUS = static_cast<uint8_t>(q.FieldByName("DATA_STATUS").AsInteger());
-    r.YOBI1 = q.FieldByName("YOBI1").AsString();
-    r.YOBI2 = q.FieldByName("YOBI2").AsString();
-    r.YOBI3 = q.FieldByName("YOBI3").AsString();
-    r.DispText = r.ENTTEXT;
-    if (r.ROWNO > 0) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%.2d ", r.ROWNO);
-        r.DispText = buf + r.ENTTEXT;
-    }
+    TDataListRec r = ReadDataListColumns(q);
     r.LocalPath = TDataSentakuListCtl::MakeLocalPath(r);
     if (r.LocalPath == r.PASNAME) r.NETDRIVE = 0;
     return r;
@@ -183,6 +110,85 @@ TDate ParseYmd(const std::string& text) {
 }
 
 } // namespace
+
+void BindDataListColumns(TFbQuery& q, const TDataListRec& rec) {
+    q.Prepare();
+    const auto names = q.ParamNames();
+    auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    auto text = [&](const char* n, const std::string& v) {
+        if (has(n)) q.ParamByName(n).SetString(v);
+    };
+    auto integer = [&](const char* n, int64_t v) {
+        if (has(n)) q.ParamByName(n).SetInteger(v);
+    };
+    auto date = [&](const char* n, const TDate& v) {
+        if (has(n)) q.ParamByName(n).SetDate(v);
+    };
+    integer("REC", rec.REC);
+    integer("ROWNO", rec.ROWNO);
+    integer("GROUPID", GroupId());
+    text("PASNAME", rec.PASNAME);
+    text("ENTTEXT", rec.ENTTEXT);
+    text("SHOUGOU", rec.SHOUGOU);
+    integer("NETDRIVE", rec.NETDRIVE);
+    integer("DATATYPE", rec.DATATYPE);
+    integer("CODETYPE", rec.CODETYPE);
+    integer("NENDO", rec.NENDO);
+    date("KISHU", rec.KISHU);
+    date("KIMATU", rec.KIMATU);
+    integer("DATALOCK", rec.DATALOCK);
+    integer("KYOYULOCK", rec.KYOYULOCK);
+    integer("TANTOU", rec.TANTOU);
+    integer("VER_MAJOR", rec.VER_MAJOR);
+    integer("VER_MINOR1", rec.VER_MINOR1);
+    integer("VER_MINOR2", rec.VER_MINOR2);
+    text("VER_TEXT", rec.VER_TEXT);
+    integer("UPDATE_LOCK", rec.UPDATE_LOCK);
+    integer("GASSAN", rec.GASSAN);
+    text("DATACODE", rec.DATACODE);
+    integer("DATA_STATUS", rec.DATA_STATUS);
+    text("YOBI1", rec.YOBI1);
+    text("YOBI2", rec.YOBI2);
+    text("YOBI3", rec.YOBI3);
+}
+
+TDataListRec ReadDataListColumns(const TFbQuery& q) {
+    TDataListRec r;
+    r.REC = q.FieldByName("REC").AsInteger();
+    r.ROWNO = q.HasField("ROWNO") ? q.FieldByName("ROWNO").AsInteger() : 0;
+    r.GROUPID = GroupId();
+    r.DATACODE = q.FieldByName("DATACODE").AsString();
+    r.ENTTEXT = q.FieldByName("ENTTEXT").AsString();
+    r.SHOUGOU = q.FieldByName("SHOUGOU").AsString();
+    r.NENDO = q.FieldByName("NENDO").AsInteger();
+    r.KISHU = q.FieldByName("KISHU").AsDate();
+    r.KIMATU = q.FieldByName("KIMATU").AsDate();
+    r.KikanText = FormatPeriodText(r.KISHU, r.KIMATU);
+    r.NETDRIVE = q.HasField("NETDRIVE") ? q.FieldByName("NETDRIVE").AsInteger() : 0;
+    r.PASNAME = q.FieldByName("PASNAME").AsString();
+    r.DATATYPE = q.FieldByName("DATATYPE").AsInteger();
+    r.CODETYPE = q.FieldByName("CODETYPE").AsInteger();
+    r.DATALOCK = q.FieldByName("DATALOCK").AsInteger();
+    r.KYOYULOCK = q.HasField("KYOYULOCK") ? q.FieldByName("KYOYULOCK").AsInteger() : 0;
+    r.TANTOU = q.FieldByName("TANTOU").AsInteger();
+    r.VER_MAJOR = q.FieldByName("VER_MAJOR").AsInteger();
+    r.VER_MINOR1 = q.FieldByName("VER_MINOR1").AsInteger();
+    r.VER_MINOR2 = q.FieldByName("VER_MINOR2").AsInteger();
+    r.VER_TEXT = q.FieldByName("VER_TEXT").AsString();
+    r.UPDATE_LOCK = q.FieldByName("UPDATE_LOCK").AsInteger();
+    r.GASSAN = static_cast<uint8_t>(q.FieldByName("GASSAN").AsInteger());
+    r.DATA_STATUS = static_cast<uint8_t>(q.FieldByName("DATA_STATUS").AsInteger());
+    r.YOBI1 = q.FieldByName("YOBI1").AsString();
+    r.YOBI2 = q.FieldByName("YOBI2").AsString();
+    r.YOBI3 = q.FieldByName("YOBI3").AsString();
+    r.DispText = r.ENTTEXT;
+    if (r.ROWNO > 0) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.2d ", r.ROWNO);
+        r.DispText = buf + r.ENTTEXT;
+    }
+    return r;
+}
 
 bool IsParentKind(int gassan) {
     return gassan == 0 || gassan == 1 || gassan == 2;
@@ -478,7 +484,7 @@ bool TDataSentakuListCtl::InsertDataListRecord(TDataListRec& rec, bool report) {
             }
             TDataListRec row = rec;
             row.REC = newRec;
-            BindRow(q, row);
+            BindDataListColumns(q, row);
             SetIf(q, "DATAPLACEREC", dataPlace_);
             q.ExecSQL();
         });
@@ -524,7 +530,7 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& rec, bool rep
                 q.AddSQL(line);
             q.AddSQL("WHERE (REC=:REC) AND (GROUPID=:GROUPID)");
             if (dataPlace_ > 0) q.AddSQL("AND (DATAPLACEREC=:DATAPLACEREC)");
-            BindRow(q, rec);
+            BindDataListColumns(q, rec);
             SetIf(q, "DATAPLACEREC", dataPlace_);
             q.ExecSQL();
             // An emptied slot takes its distributed data sets with it.
@@ -544,7 +550,7 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& rec, boo
             TFbQuery q(Tr());
             q.SetSQL("SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST");
             q.AddSQL("WHERE REC=:REC AND ROWNO=:ROWNO AND GROUPID=:GROUPID");
-            BindRow(q, rec);
+            BindDataListColumns(q, rec);
             if (Count(q) == 0) {
                 q.SetSQL("INSERT INTO "
                          "CHILD_DATALIST(REC,ROWNO,GROUPID,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,"
@@ -561,7 +567,7 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& rec, boo
                     q.AddSQL(line);
                 q.AddSQL("WHERE REC=:REC AND ROWNO=:ROWNO AND GROUPID=:GROUPID");
             }
-            BindRow(q, rec);
+            BindDataListColumns(q, rec);
             q.ExecSQL();
         });
         return true;
@@ -604,7 +610,7 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& rec, boo
             TFbQuery q(Tr());
             q.SetSQL("DELETE FROM CHILD_DATALIST");
             q.AddSQL("WHERE REC=:REC AND ROWNO=:ROWNO AND GROUPID=:GROUPID");
-            BindRow(q, rec);
+            BindDataListColumns(q, rec);
             q.ExecSQL();
         });
         return true;

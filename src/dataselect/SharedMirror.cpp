@@ -1,6 +1,7 @@
 // The mirror of a shared drive in the system database (SERVERDATALIST with CHILD_SERVERDATALIST), so that
 // the shared-data chooser lists a drive without opening every folder on it. Rows are keyed by group,
 // drive letter and REC (and ROWNO for the children of a consolidated data set).
+#include "dataselect/DataListColumns.h"
 #include "dataselect/DataSentakuList.h"
 
 #include "core/Periods.h"
@@ -86,80 +87,19 @@ std::vector<std::string> ReadableSubFolders(const std::string& folder) {
     return FileRoutines::SubFolders(folder, true);
 }
 
+// A mirror row: the data list's columns, with the mirror's own number of the row and its drive.
 void BindMirrorRow(TFbQuery& q, const TDataListRec& rec, const std::string& letter, int mirrorRec) {
-    q.Prepare();
-    const auto names = q.ParamNames();
-    auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-    auto text = [&](const char* n, const std::string& v) {
-        if (has(n)) q.ParamByName(n).SetString(v);
-    };
-    auto integer = [&](const char* n, int64_t v) {
-        if (has(n)) q.ParamByName(n).SetInteger(v);
-    };
-    auto date = [&](const char* n, const TDate& v) {
-        if (has(n)) q.ParamByName(n).SetDate(v);
-    };
-    integer("GROUPID", GroupId());
-    text("DRIVELETTER", letter);
-    integer("REC", mirrorRec);
-    integer("ROWNO", rec.ROWNO);
-    text("ENTTEXT", rec.ENTTEXT);
-    text("SHOUGOU", rec.SHOUGOU);
-    text("PASNAME", rec.PASNAME);
-    integer("DATATYPE", rec.DATATYPE);
-    integer("CODETYPE", rec.CODETYPE);
-    integer("NENDO", rec.NENDO);
-    date("KISHU", rec.KISHU);
-    date("KIMATU", rec.KIMATU);
-    integer("DATALOCK", rec.DATALOCK);
-    integer("TANTOU", rec.TANTOU);
-    integer("VER_MAJOR", rec.VER_MAJOR);
-    integer("VER_MINOR1", rec.VER_MINOR1);
-    integer("VER_MINOR2", rec.VER_MINOR2);
-    text("VER_TEXT", rec.VER_TEXT);
-    integer("UPDATE_LOCK", rec.UPDATE_LOCK);
-    integer("GASSAN", rec.GASSAN);
-    text("DATACODE", rec.DATACODE);
-    integer("DATA_STATUS", rec.DATA_STATUS);
-    text("YOBI1", rec.YOBI1);
-    text("YOBI2", rec.YOBI2);
-    text("YOBI3", rec.YOBI3);
+    BindDataListColumns(q, rec); // prepares the statement
+    for (const std::string& name : q.ParamNames()) {
+        if (name == "REC") q.ParamByName("REC").SetInteger(mirrorRec);
+        if (name == "DRIVELETTER") q.ParamByName("DRIVELETTER").SetString(letter);
+    }
 }
 
+// A mirrored row always stands for shared data.
 TDataListRec LoadMirrorRow(const TFbQuery& q) {
-    TDataListRec r;
-    r.REC = q.FieldByName("REC").AsInteger();
-    r.ROWNO = q.HasField("ROWNO") ? q.FieldByName("ROWNO").AsInteger() : 0;
-    r.GROUPID = GroupId();
-    r.DATACODE = q.FieldByName("DATACODE").AsString();
-    r.ENTTEXT = q.FieldByName("ENTTEXT").AsString();
-    r.SHOUGOU = q.FieldByName("SHOUGOU").AsString();
-    r.NENDO = q.FieldByName("NENDO").AsInteger();
-    r.KISHU = q.FieldByName("KISHU").AsDate();
-    r.KIMATU = q.FieldByName("KIMATU").AsDate();
-    r.KikanText = FormatPeriodText(r.KISHU, r.KIMATU);
+    TDataListRec r = ReadDataListColumns(q);
     r.NETDRIVE = 1;
-    r.PASNAME = q.FieldByName("PASNAME").AsString();
-    r.DATATYPE = q.FieldByName("DATATYPE").AsInteger();
-    r.CODETYPE = q.FieldByName("CODETYPE").AsInteger();
-    r.DATALOCK = q.FieldByName("DATALOCK").AsInteger();
-    r.TANTOU = q.FieldByName("TANTOU").AsInteger();
-    r.VER_MAJOR = q.FieldByName("VER_MAJOR").AsInteger();
-    r.VER_MINOR1 = q.FieldByName("VER_MINOR1").AsInteger();
-    r.VER_MINOR2 = q.FieldByName("VER_MINOR2").AsInteger();
-    r.VER_TEXT = q.FieldByName("VER_TEXT").AsString();
-    r.UPDATE_LOCK = q.FieldByName("UPDATE_LOCK").AsInteger();
-    r.GASSAN = static_cast<uint8_t>(q.FieldByName("GASSAN").AsInteger());
-    r.DATA_STATUS = static_cast<uint8_t>(q.FieldByName("DATA_STATUS").AsInteger());
-    r.YOBI1 = q.FieldByName("YOBI1").AsString();
-    r.YOBI2 = q.FieldByName("YOBI2").AsString();
-    r.YOBI3 = q.FieldByName("YOBI3").AsString();
-    r.DispText = r.ENTTEXT;
-    if (r.ROWNO > 0) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%.2d ", r.ROWNO);
-        r.DispText = buf + r.ENTTEXT;
-    }
     return r;
 }
 
