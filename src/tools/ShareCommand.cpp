@@ -2,8 +2,10 @@
 
 #include "dataselect/DataInfomation.h"
 #include "dataselect/DataSentakuList.h"
+#include "dataselect/DataVerify.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ServerSettings.h"
+#include "dataselect/SharedStore.h"
 #include "db/DM.h"
 #include "platform/AppFolders.h"
 #include "platform/AppInfo.h"
@@ -71,6 +73,7 @@ public:
         if (!dmCreated_ || !DMExists()) return;
         if (loggedOn_) DM().DeleteLogonInfo();
         DM().IBDatabaseDEF.Close();
+        DM().dataDamageCheck = nullptr;
         DestroyDM();
     }
 
@@ -96,6 +99,8 @@ public:
         }
         CreateDM();
         dmCreated_ = true;
+        // A working copy is verified before it is stored back, as in the wizard.
+        DM().dataDamageCheck = VerifyData;
         if (!logon) return DM().fnAccDefConnected("", true) ? 0 : kFailed;
         TLogonInput input;
         input.code = operatorCode;
@@ -194,7 +199,18 @@ int Store(const TShareOptions& o) {
                    {TMsgDlgBtn::OK});
         return kRefused;
     }
-    return ExitOf(list.StoreSharedData(row, false), list.lastShare);
+    const TSharedStoreResult stored = StoreSharedChecked(list, row, false);
+    switch (stored.outcome) {
+    case TSharedStoreOutcome::Stored:
+        return kDone;
+    case TSharedStoreOutcome::Damaged:
+        return kRefused;
+    case TSharedStoreOutcome::NotVerified:
+        return kFailed;
+    case TSharedStoreOutcome::NotStored:
+        break;
+    }
+    return ExitOf(0, list.lastShare);
 }
 
 int Clear(const TShareOptions& o) {
