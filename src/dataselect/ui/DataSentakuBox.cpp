@@ -138,12 +138,20 @@ void TDataSentakuBox::Build() {
     tools->addWidget(autoCheck_);
     tools->addStretch(1);
     layout->addLayout(tools);
-    // The details, the search conditions and the shared data are not part of this program yet.
+    // The search buttons follow the conditions; the shared buttons follow the current row.
     for (QWidget* w : std::initializer_list<QWidget*>{searchButton_, searchClearButton_, infoButton_,
-                                                      sharedGetButton_, sharedPutButton_, autoCheck_})
+                                                      sharedGetButton_, sharedPutButton_})
         w->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{sharedGetButton_, sharedPutButton_, autoCheck_})
         w->setVisible(!server);
+    autoCheck_->setEnabled(!server);
+    connect(sharedGetButton_, &QPushButton::clicked, this, [this] { AcquireShared(); });
+    connect(sharedPutButton_, &QPushButton::clicked, this, [this] { StoreShared(); });
+    connect(autoCheck_, &QCheckBox::toggled, this, [this](bool on) {
+        // The operator's setting, written with the operator's settings when the dialog closes.
+        SysDef().kyoyuAuto = on ? 1 : 0;
+        UpdateKeys();
+    });
     connect(refreshButton_, &QPushButton::clicked, this, [this] { RefreshList(); });
     infoButton_->setEnabled(true);
     connect(infoButton_, &QPushButton::clicked, this, [this] { ShowDetails(); });
@@ -364,6 +372,7 @@ void TDataSentakuBox::UpdateKeys() {
         keys_[i]->setText(caption);
         keys_[i]->setEnabled(i == 0 || (i == 9 && F12Enabled()));
     }
+    UpdateSharedButtons();
 }
 
 void TDataSentakuBox::ChooseCurrent() {
@@ -378,9 +387,12 @@ void TDataSentakuBox::ChooseCurrent() {
                    TMsgDlgType::Information, {TMsgDlgBtn::OK});
         return;
     }
+    // Shared data not acquired yet (the automatic flag is on) has no working copy to check: the link
+    // acquires it after the choice and checks it then.
+    const bool acquiredByTheLink = rec.NETDRIVE == 1 && rec.KYOYULOCK == 0;
     int result = scRefused;
     try {
-        result = CheckSentakuFolder(info_, folder, SyoriType());
+        result = acquiredByTheLink ? scData : CheckSentakuFolder(info_, folder, SyoriType());
     } catch (const std::exception& e) {
         // A database with a failing check (an unreadable information file, for one) is refused with the
         // reason; only a validation that found damage marks it damaged.

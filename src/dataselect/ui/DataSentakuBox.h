@@ -10,6 +10,7 @@
 
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -54,6 +55,15 @@ public:
     void ShowDetails();
     // The details dialog, created at the first use and kept with this dialog.
     class TDataSyosaiInfoBox* SyosaiBox();
+    // "共有取得": acquires the current shared row, or acquires a shared data set chosen in the shared-data
+    // chooser into the current empty slot.
+    void AcquireShared();
+    // "共有保管": stores the current acquired row back after its checks.
+    void StoreShared();
+    // The shared-data chooser: given the dialog as owner, it lets the user choose a shared folder and
+    // hands back the folder and its name (true), or is cancelled (false). Until a chooser is set nothing
+    // can be chosen.
+    std::function<bool(QWidget*, std::string& sharedFolder, std::string& name)> chooseSharedFolder_;
 
     QTableView* Grid() const { return grid_; }
     TDataSentakuModel* Model() const { return model_; }
@@ -93,6 +103,12 @@ private:
     // The place chooser: another place picked (the list is off), and the place changed (read again).
     void PlacePickingStarted();
     void PlaceChanged();
+    // The shared buttons by the current row and the automatic flag (LOCAL only).
+    void UpdateSharedButtons();
+    void AcquireSharedRow(int row);
+    void AcquireIntoSlot(int row);
+    // Reads the list again and makes the row of REC current.
+    void ReadListingAt(int rec);
 
     TDataSentakuListCtl list_;
     TDataInfomation info_;
