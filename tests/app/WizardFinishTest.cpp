@@ -9,10 +9,15 @@
 #include "app/pages/SummaryText.h"
 #include "core/Cp932.h"
 #include "core/Periods.h"
+#include "core/Sha256.h"
 #include "corptax/HojinZeiDataExport.h"
 #include "corptax/LinkSettings.h"
 #include "corptax/ui/JiyuuSentakuDialog.h"
+#include "dataselect/DataSentakuList.h"
+#include "dataselect/DataSentakuRows.h"
 #include "dataselect/Logon.h"
+#include "dataselect/ui/DataSentakuBox.h"
+#include "dataselect/ui/DataSentakuModel.h"
 #include "dataselect/ui/LogonBox.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
@@ -40,7 +45,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
@@ -223,6 +230,7 @@ private slots:
     }
 
     void cleanup() {
+        ::unsetenv("SHOSEI_SHARED_DRIVES");
         form.reset();
         DestroyDM();
         ResetFbErrorReporterForTest();
@@ -708,6 +716,70 @@ private slots:
         const std::string stored = StoredLinkSettings(maker);
         QVERIFY2(stored.find("SakuseiKubun=0") != std::string::npos, stored.c_str());
         QVERIFY2(stored.find("HJ21_Kamoku_31501=新株予約権") != std::string::npos, stored.c_str());
+    }
+
+    // A data set kept on a shared drive, with the operator's automatic flag on: chosen in the selection
+    // dialog, it is acquired before the link (held by this installation while the wizard works on it)
+    // and stored back when the wizard closes after the finish, free for the others again.
+    void sharedDataIsAcquiredBeforeTheLinkAndStoredBackAfterIt() {
+        ForceDirectories(tree->Sub("drive/QvShare"));
+        const std::string drives = "S=" + tree->Sub("drive");
+        ::setenv("SHOSEI_SHARED_DRIVES", drives.c_str(), 1);
+        const std::string description =
+            JoinPath(ExtractFileDir(ExtractFileDir(test::RendoPath())), "data/demo-manufacturing.json");
+        const TRun add = RunRendo(tree->Path(), {"add-data", description, "--shared", "S"}, {},
+                                  {{"SHOSEI_SHARED_DRIVES", drives}, {"SHOSEI_PASSWORD", "demo"}});
+        QVERIFY2(add.code == 0, add.err.c_str());
+        const std::string shared = ExcludeTrailingDelimiter(add.out.substr(0, add.out.find('\n')));
+        const std::string file = tree->Sub("out/shared.xml");
+        ForceDirectories(tree->Sub("out"));
+
+        Open();
+        SysDef().kyoyuAuto = 1;
+        TDataSentakuListCtl list;
+        const int rec = list.GetRecByPasName(shared);
+        QVERIFY(rec > 0);
+        char name[8];
+        std::snprintf(name, sizeof name, "%.4d", rec);
+        const std::string work = JoinPath(AppSettings().systemFolder, name);
+        Next();
+        bool chosen = false;
+        QTimer script;
+        connect(&script, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<TDataSentakuBox*>(QApplication::activeModalWidget());
+            if (!box || chosen || !box->isVisible()) return;
+            for (int row = 0; row < box->Model()->rowCount(); ++row)
+                if (box->Model()->Rec(row).REC == rec && box->Model()->Rec(row).ROWNO == 0)
+                    box->Grid()->setCurrentIndex(box->Model()->index(row, colCode));
+            chosen = true;
+            QTest::keyClick(box->Grid(), Qt::Key_F12);
+        });
+        script.start(20);
+        QTest::mouseClick(Control<QPushButton>("btnDataSentaku"), Qt::LeftButton);
+        script.stop();
+        QVERIFY(chosen);
+        QCOMPARE(BoxTexts(), std::vector<std::string>{});
+        QVERIFY(form->DataConnected());
+        QCOMPARE(AppSettings().userDataFolder, work);
+        std::string marker;
+        QVERIFY(ReadWholeFile(JoinPath(shared, "qvshare.lock"), marker));
+        QVERIFY(marker.find("PLACE=" + AppSettings().systemFolder + "\n") != std::string::npos);
+
+        Next();
+        QCOMPARE(Control<TxWizard>("Wizard1")->ActivePage(), QStringLiteral("page3"));
+        Next();
+        Next();
+        Control<QLineEdit>("Edit4a")->setText(Q(file));
+        Next();
+        Next(); // 完了
+        QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
+        QVERIFY(!form->isVisible());
+        QVERIFY(FileExists(file));
+        QVERIFY(!FileExists(JoinPath(shared, "qvshare.lock")));
+        std::string sharedBytes, workBytes;
+        QVERIFY(ReadWholeFile(JoinPath(shared, "qvacc.fdb"), sharedBytes));
+        QVERIFY(ReadWholeFile(JoinPath(work, "qvacc.fdb"), workBytes));
+        QVERIFY(Sha256Hex(sharedBytes) == Sha256Hex(workBytes));
     }
 
     // ---- The equity-change statement page ---------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "dataselect/DataInfomation.h"
 #include "dataselect/DataSentakuList.h"
 #include "dataselect/KensakuJyoken.h"
+#include "dataselect/SharedLink.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/FbError.h"
@@ -15,7 +16,6 @@
 #include "forms/ProgressDialog.h"
 #include "forms/SyoriRegistry.h"
 #include "platform/AppSettings.h"
-#include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
@@ -29,13 +29,6 @@ namespace {
 constexpr int kDataSentakuJyokenSet = 1;
 constexpr int kDataSentakuDataType = kKensakuCorporateKinds; // corporations and medical corporations
 constexpr int kDataSentakuCodeType = 0;
-// Copying data to and from a shared drive is not part of this program: the accounting application does it.
-constexpr const char* kSharedReceiveMissing =
-    "このデータは共有サーバーに保管されています。\r共有データの受信はこのプログラムでは行えません。\r"
-    "Quorvis財務で共有取得を行ってから選択して下さい。";
-constexpr const char* kSharedStoreMissing =
-    "共有データの自動保管はこのプログラムでは行えません。\rQuorvis財務で共有保管を行って下さい。";
-
 } // namespace
 
 TDataSetChoice::TDataSetChoice(TxAnimeProgressDialog& progress, QWidget& window)
@@ -91,7 +84,7 @@ bool TDataSetChoice::DataSentaku(int syoriType, bool openDialog) {
             s.userDataFolder.clear();
             break;
         }
-        if (ReceiveSharedData(SysDef().kyoyuAuto != 0, netDrive, kyoyuLock) != 1) {
+        if (ReceiveSharedData(SysDef().kyoyuAuto != 0) != 1) {
             s.userDataFolder = prevDataFolder_;
             continue;
         }
@@ -174,35 +167,43 @@ TDataInfomation& TDataSetChoice::DataInfo() {
     return *dataInfo_;
 }
 
-int TDataSetChoice::ReceiveSharedData(bool automatic, int netDrive, int kyoyuLock) {
-    if (AppSettings().connectionKind != 0) return 1;
-    if (netDrive != 1 || kyoyuLock != 0) return 1; // not shared data, or fetched already
-    if (!automatic) {
+TShareWorkRunner TDataSetChoice::ShareRunner() {
+    return [this](const char* caption, const char* info, const std::function<void()>& work) {
+        progress_.SetCaption(Q(caption));
+        progress_.SetInfoLabel(Q(info));
+        progress_.SetAviFile(Q(JoinPath(AppSettings().programFolder, "progress.avi")));
+        progress_.SetCancelBtnShow(false);
+        progress_.Show(&window_);
+        try {
+            RunInBackground(work, &progress_);
+        } catch (...) {
+            progress_.Close();
+            throw;
+        }
+        progress_.Close();
+        if (window_.isVisible()) window_.activateWindow();
+    };
+}
+
+int TDataSetChoice::ReceiveSharedData(bool automatic) {
+    switch (ReceiveSharedForLink(DataList(), AppSettings().userDataFolder, automatic, ShareRunner())) {
+    case TShareReceive::Usable:
+        return 1;
+    case TShareReceive::NotAcquired:
         MessageDlg("このデータは共有取得が行われていません。データ選択画面を開きます。", TMsgDlgType::Warning,
                    {TMsgDlgBtn::OK});
         return 0;
+    case TShareReceive::Failed:
+        return 0;
+    case TShareReceive::Refused:
+        return -1;
     }
-    MessageDlg(kSharedReceiveMissing, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
     return 0;
 }
 
 int TDataSetChoice::StoreSharedData() {
-    const TAppSettings& s = AppSettings();
-    if (s.connectionKind != 0 || TrimWide(s.userDataFolder).empty()) return 1;
-    // Damaged data is never stored back: the verification that found the damage marked the data set.
-    const TIniFile marks(TDataInfomation::IniFileName(s.userDataFolder));
-    if (marks.ReadInteger(TDataInfomation::kSectionStatus, "STATUS", dsFree) == dsDamaged) return 0;
-    if (SysDef().kyoyuAuto == 0) return 1;
-    std::string sharePath;
-    int netDrive = 0, kyoyuLock = 0;
-    if (!DataList().ConvLocalPathToSharePath(s.userDataFolder, sharePath, netDrive, kyoyuLock)) {
-        MessageDlg("共有データパスの変換に失敗しました。共有データの自動保管は行えませんでした。",
-                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
-        return 0;
-    }
-    if (netDrive != 1 || kyoyuLock != 1) return 1; // nothing was fetched from a shared drive
-    MessageDlg(kSharedStoreMissing, TMsgDlgType::Warning, {TMsgDlgBtn::OK});
-    return 0;
+    return StoreSharedAfterLink(DataList(), AppSettings().userDataFolder, SysDef().kyoyuAuto != 0,
+                                ShareRunner());
 }
 
 void TDataSetChoice::LoadRendoSettings() {

@@ -3,6 +3,8 @@
 // its user database behind the progress window, the shared-data steps around it, the link settings it
 // brings along, and its release. The data page starts the choice; the window releases the data set
 // when it closes.
+#include "dataselect/SharedLink.h"
+
 #include <memory>
 #include <string>
 
@@ -68,10 +70,11 @@ private:
     // Connects the user database of the user data folder behind the progress window, reads its company
     // information and checks the operator's right and the data version.
     TDataConnectResult ConnectChosenDataSet();
-    // Fetching a shared data set before it is opened, given the shared state of the user data folder
-    // (as its share-path conversion told it): 1 when the data set may be used as it is, 0 when the user
-    // must choose again.
-    int ReceiveSharedData(bool automatic, int netDrive, int kyoyuLock);
+    // Fetching a shared data set before it is opened: 1 when the data set may be used as it is or was
+    // acquired, 0 when the user must choose again, -1 when another computer holds it or it is damaged.
+    int ReceiveSharedData(bool automatic);
+    // The shared-data copies run off the GUI thread behind the progress window.
+    TShareWorkRunner ShareRunner();
     TDataSentakuListCtl& DataList();
 
     TxAnimeProgressDialog& progress_;
