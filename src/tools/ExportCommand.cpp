@@ -11,10 +11,12 @@
 #include "corptax/LinkSettings.h"
 #include "dataselect/DataConnect.h"
 #include "dataselect/DataInfomation.h"
+#include "dataselect/DataSentakuList.h"
 #include "dataselect/DataSentakuRows.h"
 #include "dataselect/DataVerify.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ServerSettings.h"
+#include "dataselect/SharedLink.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/FbDatabase.h"
@@ -28,8 +30,10 @@
 #include "platform/RunningPrograms.h"
 #include "platform/SpecialFolders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -173,23 +177,54 @@ int StoppedInOrder(const char* command) {
     return 2;
 }
 
+// rendo has no progress window: the shared-data copies run as they come.
+void RunAsItComes(const char*, const char*, const std::function<void()>& work) {
+    work();
+}
+
+// The folder a data set is worked in: the working copy of a shared data set named by its shared folder,
+// else the folder as named.
+std::string WorkFolderOf(const std::string& folder) {
+    if (AppSettings().connectionKind != kConnectLocal) return folder;
+    TDataSentakuListCtl list;
+    list.connectionKind = kConnectLocal;
+    list.SetDataPlace(0);
+    TDataListRec rec;
+    rec.REC = list.GetRecByPasName(folder);
+    if (rec.REC == 0 || !list.GetDataListRecord(false, rec, true) || rec.NETDRIVE != 1) return folder;
+    return rec.LocalPath;
+}
+
 } // namespace
 
 TExportSession::TExportSession() = default;
 
-TExportSession::~TExportSession() {
+void TExportSession::CloseDataSet() {
     SetCancellableDatabase(nullptr);
+    if (!dataConnected_ || !dmCreated_ || !DMExists()) return;
+    TDM& dm = DM();
+    if (StopRequested()) AllowClosingWork(dm.IBDatabaseDAT);
+    const TAppSettings& s = AppSettings();
+    if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected(s.hostName, folder_, false);
+    dm.fnAccDatDisconnect(folder_, true, false);
+    dataConnected_ = false;
+}
+
+int TExportSession::StoreSharedData() {
+    if (sharedWorkFolder_.empty() || !dmCreated_ || !DMExists()) return 0;
+    TDataSentakuListCtl list;
+    list.connectionKind = AppSettings().connectionKind;
+    list.SetDataPlace(0);
+    const int stored = StoreSharedAfterLink(list, sharedWorkFolder_, SysDef().kyoyuAuto != 0, RunAsItComes);
+    if (stored == 1) sharedWorkFolder_.clear();
+    return stored == 1 ? 0 : 2;
+}
+
+TExportSession::~TExportSession() {
+    CloseDataSet();
     if (dmCreated_ && DMExists()) {
         TDM& dm = DM();
-        if (StopRequested()) {
-            AllowClosingWork(dm.IBDatabaseDAT);
-            AllowClosingWork(dm.IBDatabaseDEF);
-        }
-        if (dataConnected_) {
-            const TAppSettings& s = AppSettings();
-            if (!dm.IBDatabaseDAT.Connected()) dm.fnAccDatConnected(s.hostName, folder_, false);
-            dm.fnAccDatDisconnect(folder_, true, false);
-        }
+        if (StopRequested()) AllowClosingWork(dm.IBDatabaseDEF);
         if (loggedOn_) dm.DeleteLogonInfo();
         dm.IBDatabaseDEF.Close();
         InstallDataInfomationHooks(dm, nullptr);
@@ -279,8 +314,31 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
 
     // The data set's status as the data selection checks it: damaged, locked or in use elsewhere is
     // refused with the selection's texts.
-    const std::string folder = ExcludeTrailingDelimiter(options.folder);
+    const std::string folder = WorkFolderOf(ExcludeTrailingDelimiter(options.folder));
     session.folder_ = folder;
+
+    // Shared data is acquired first, as the wizard does after the selection, or refused as the selection
+    // refuses it when the operator acquires and stores by hand.
+    {
+        TDataSentakuListCtl list;
+        list.connectionKind = s.connectionKind;
+        list.SetDataPlace(0);
+        switch (ReceiveSharedForLink(list, folder, SysDef().kyoyuAuto != 0, RunAsItComes)) {
+        case TShareReceive::Usable:
+            break;
+        case TShareReceive::NotAcquired:
+            MessageDlg(
+                "このデータは、共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。",
+                TMsgDlgType::Information, {TMsgDlgBtn::OK});
+            return 1;
+        case TShareReceive::Refused:
+            return 1;
+        case TShareReceive::Failed:
+            return 2;
+        }
+        session.sharedWorkFolder_ = folder;
+    }
+    if (StopRequested()) return 2;
     // A data file that can't even be looked at (a link loop) is a failure, never "no data here". A
     // server looks at its own files.
     try {
@@ -334,6 +392,19 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     return StopRequested() ? 2 : 0;
 }
 
+namespace {
+
+// The exit code of an export after the shared data set it worked on was stored back: a store that
+// did not go through (told already) turns it into a failure, the file made is kept.
+int AfterSharedStore(TExportSession& session, int code) {
+    if (StopRequested()) return code; // the data set stays acquired here; it is stored by a later run
+    session.CloseDataSet();
+    const int stored = session.StoreSharedData();
+    return stored != 0 ? std::max(code, stored) : code;
+}
+
+} // namespace
+
 int RunExportCommand(const std::vector<std::string>& args, TExportAction action) {
     const auto options = ParseExportOptions(args, action);
     if (!options) {
@@ -343,22 +414,22 @@ int RunExportCommand(const std::vector<std::string>& args, TExportAction action)
     TExportSession session;
     const int opened = OpenExportSession(*options, session);
     if (StopRequested()) return StoppedInOrder(action == TExportAction::Check ? "check" : "export");
-    if (opened != 0) return opened;
+    if (opened != 0) return AfterSharedStore(session, opened);
 
-    if (action == TExportAction::Check) return ReportStatementCheck(*session.exp);
+    if (action == TExportAction::Check) return AfterSharedStore(session, ReportStatementCheck(*session.exp));
     session.exp->RefuseOnFindings = options->strict;
     const TFinishOutcome outcome = RunFinishStep(*session.exp, false);
     if (StopRequested()) return StoppedInOrder(action == TExportAction::Check ? "check" : "export");
     switch (outcome) {
     case foCreated:
         std::cout << session.exp->ExportFileName << "\n";
-        return 0;
+        return AfterSharedStore(session, 0);
     case foNotice:
-        return 1;
+        return AfterSharedStore(session, 1);
     case foFailed:
-        return 2;
+        return AfterSharedStore(session, 2);
     }
-    return 2;
+    return AfterSharedStore(session, 2);
 }
 
 } // namespace shosei::rendo

@@ -52,6 +52,13 @@ public:
 
     std::unique_ptr<THojinZeiDataExport> exp;
 
+    // Closes the data set, recording it as closed (also done when the session goes away).
+    void CloseDataSet();
+    // Stores a shared data set back that this session acquired or found acquired here, when the
+    // operator's automatic flag is on (the wizard's store after the link): 0, or the exit code (2) after
+    // the reason was told; the data set then stays acquired on this computer.
+    int StoreSharedData();
+
 private:
     friend int OpenExportSession(const TExportOptions& options, TExportSession& session);
     friend int LogOnOperator(const TExportOptions& options, TExportSession& session);
@@ -61,6 +68,7 @@ private:
     bool dmCreated_ = false;
     bool loggedOn_ = false;
     bool dataConnected_ = false;
+    std::string sharedWorkFolder_; // the working copy of shared data, once acquired
 };
 
 // The program folder and its product description, the folder and connection settings: what every
@@ -79,8 +87,11 @@ TDataInfomation& SessionDataInfo(TExportSession& session);
 // the data set's status (refused when damaged, locked or in use, with the wizard's texts), its
 // connection and rights, the calculation period (the wizard's rule; a range other than the one asked
 // for is told on standard error) and the assignments (the assignment page's defaults where none are
-// stored, told on standard error). Returns 0 with the session ready for the finish step, else the exit
-// code (2) after the reason was told.
+// stored, told on standard error). A data set kept on a shared drive (named by its shared folder or its
+// working copy) is acquired first when the operator's automatic flag is on, and refused when it is off
+// and the data set is not acquired. Returns 0 with the session ready for the finish step, else the exit
+// code after the reason was told: 1 refused as the selection refuses (shared data not acquired, or held
+// by another computer), 2 otherwise.
 int OpenExportSession(const TExportOptions& options, TExportSession& session);
 
 // Runs the export with the command-line arguments after "export"; returns the exit code: 0 the file

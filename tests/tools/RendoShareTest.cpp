@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,18 @@ protected:
         tr.Commit();
         db.Close();
         return name;
+    }
+    TProcessRun Export(const std::string& computer) const {
+        return Rendo(computer, {"export", shared, "--out", tree.Sub("out.xml"), "--operator", "10"});
+    }
+    // The operator's automatic acquiring and storing of shared data, as the selection's check box sets it.
+    void AutomaticFlag(const std::string& computer, bool on) const {
+        test::ExecOn(tree.Sub(computer + "/appdata/Quorvis/data/qvaccdef.fdb"),
+                     {std::string("UPDATE SYSDEF SET KyoyuAuto=") + (on ? "1" : "0")});
+    }
+    std::string Marker() const {
+        std::string marker;
+        return ReadWholeFile(JoinPath(shared, "qvshare.lock"), marker) ? marker : "<none>";
     }
     static bool Contains(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
@@ -191,6 +204,47 @@ TEST_F(RendoShareTest, AStoreKilledHalfWayLeavesTheOldSharedCopyWholeAndCanBeDon
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path() << " left behind";
     ASSERT_EQ(Acquire("B").code, 0);
     EXPECT_EQ(Hash(Work("B")), bigHash);
+}
+
+TEST_F(RendoShareTest, ADamagedWorkingCopyIsNeverStoredBack) {
+    const std::string original = Hash(shared);
+    ASSERT_EQ(Acquire("A").code, 0);
+    std::ofstream(JoinPath(Work("A"), "qvacc.fdb"), std::ios::binary | std::ios::trunc)
+        << std::string(32768, '\x5a');
+    const TProcessRun a = Store("A");
+    EXPECT_EQ(a.code, 1) << a.err;
+    EXPECT_TRUE(Contains(a.err, "破損している恐れがあります")) << a.err;
+    EXPECT_EQ(Hash(shared), original);
+    EXPECT_TRUE(Contains(Marker(), "PLACE=" + tree.Sub("A/appdata/Quorvis/data") + "\n")) << "still A's";
+}
+
+// rendo export with the operator's automatic flag acquires a shared data set before the link and stores
+// it back after it, as the wizard does; without the flag it refuses data that was not acquired.
+TEST_F(RendoShareTest, ExportAcquiresAndStoresSharedDataWhenTheOperatorAutomatesIt) {
+    TProcessRun a = Export("A");
+    EXPECT_EQ(a.code, 1) << a.err;
+    EXPECT_TRUE(Contains(a.err, "共有取得を実行してから選択して下さい。")) << a.err;
+    EXPECT_FALSE(FileExists(tree.Sub("out.xml")));
+    EXPECT_EQ(Marker(), "<none>");
+
+    AutomaticFlag("A", true);
+    ASSERT_EQ(Acquire("B").code, 0);
+    a = Export("A");
+    EXPECT_EQ(a.code, 1) << a.err;
+    EXPECT_TRUE(Contains(a.err, kInUse)) << a.err;
+    EXPECT_FALSE(FileExists(tree.Sub("out.xml")));
+    EXPECT_TRUE(Contains(Marker(), "PLACE=" + tree.Sub("B/appdata/Quorvis/data") + "\n")) << "B's hold stays";
+
+    ASSERT_EQ(Store("B").code, 0);
+    a = Export("A");
+    ASSERT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.out, tree.Sub("out.xml") + "\n");
+    EXPECT_TRUE(FileExists(tree.Sub("out.xml")));
+    EXPECT_EQ(Marker(), "<none>") << "stored back: free for the others";
+    EXPECT_EQ(Hash(shared), Hash(Work("A")));
+    const TProcessRun b = Acquire("B");
+    EXPECT_EQ(b.code, 0) << b.err;
+    EXPECT_EQ(Hash(Work("B")), Hash(shared));
 }
 
 TEST_F(RendoShareTest, WithoutASharedDriveThereIsNothingToListOrAcquire) {
