@@ -129,11 +129,14 @@ TEST_F(RendoShareTest, HeldDataSetGivesOthersAReadCopyAndAStoredChangeReachesThe
     ASSERT_NE(changed, original);
     a = Store("A");
     ASSERT_EQ(a.code, 0) << a.err;
-    EXPECT_EQ(Hash(shared), changed);
+    // The verification before the store attaches the working copy, which rewrites its header page: the
+    // shared copy is the working copy as it was stored.
+    const std::string stored = Hash(Work("A"));
+    EXPECT_EQ(Hash(shared), stored);
     EXPECT_FALSE(FileExists(JoinPath(shared, "qvshare.lock")));
     b = Acquire("B");
     ASSERT_EQ(b.code, 0) << b.err;
-    EXPECT_EQ(Hash(Work("B")), changed);
+    EXPECT_EQ(Hash(Work("B")), stored);
     EXPECT_EQ(DataName(Work("B")), "Aで変更");
 
     // A shared copy changed behind B's back (not through a store) is never overwritten by B's store.
@@ -171,7 +174,6 @@ TEST_F(RendoShareTest, AStoreKilledHalfWayLeavesTheOldSharedCopyWholeAndCanBeDon
     // A large working copy, so that the store is still copying when it is killed.
     const std::string big = JoinPath(Work("A"), "qvacc.fdb");
     fs::resize_file(big, 64u << 20);
-    const std::string bigHash = Hash(Work("A"));
 
     const test::TStartedProcess store = test::StartProcess(
         tree.Path(), "store", Argv("A", {"share", "store", shared, "--operator", "10"}), Env());
@@ -196,6 +198,8 @@ TEST_F(RendoShareTest, AStoreKilledHalfWayLeavesTheOldSharedCopyWholeAndCanBeDon
 
     const TProcessRun again = Store("A");
     ASSERT_EQ(again.code, 0) << again.err;
+    const std::string bigHash = Hash(Work("A"));
+    EXPECT_EQ(fs::file_size(JoinPath(shared, "qvacc.fdb")), fs::file_size(big));
     EXPECT_EQ(Hash(shared), bigHash);
     std::string info;
     ASSERT_TRUE(ReadWholeFile(JoinPath(shared, "qvacc.ini"), info));
