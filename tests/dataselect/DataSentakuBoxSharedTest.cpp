@@ -99,7 +99,6 @@ private slots:
     // stays; once B stored it, A acquires it, changes it and stores the change back.
     void acquireAndStoreASharedRow() {
         QCOMPARE(Rendo("B", {"share", "acquire", shared, "--operator", "10"}).code, 0);
-        const std::string original = Hash(shared);
         OpenBox();
         SelectRec(1);
         QVERIFY(box->ButtonNamed("btnKyoyuGet")->isEnabled());
@@ -116,10 +115,11 @@ private slots:
         recorder->Clear();
 
         QCOMPARE(Rendo("B", {"share", "store", shared, "--operator", "10"}).code, 0);
+        const std::string stored = Hash(shared);
         QTest::mouseClick(box->ButtonNamed("btnKyoyuGet"), Qt::LeftButton);
         QCOMPARE(BoxTexts(), QStringList{kAcquireQuestion});
         QCOMPARE(CurrentRec().KYOYULOCK, 1);
-        QCOMPARE(Hash(work), original);
+        QCOMPARE(Hash(work), stored);
         QVERIFY(Marker(shared).find("PLACE=" + tree->Sub("A/appdata/Quorvis/data") + "\n") !=
                 std::string::npos);
         QVERIFY(!box->ButtonNamed("btnKyoyuGet")->isEnabled());
@@ -128,10 +128,11 @@ private slots:
         recorder->Clear();
 
         test::ExecOn(JoinPath(work, "qvacc.fdb"), {"UPDATE ACCDEF1 SET ENTTEXT='Aで変更' WHERE REC=1"});
-        const std::string changed = Hash(work);
         QTest::mouseClick(box->ButtonNamed("btnKyoyuPut"), Qt::LeftButton);
         QCOMPARE(BoxTexts(), QStringList{kStoreQuestion});
-        QCOMPARE(Hash(shared), changed);
+        // The shared copy is the changed working copy as the verification before the store left it.
+        QCOMPARE(Hash(shared), Hash(work));
+        QVERIFY(Hash(shared) != stored);
         QCOMPARE(Marker(shared), std::string("<none>"));
         QCOMPARE(CurrentRec().KYOYULOCK, 0);
         QVERIFY(box->ButtonNamed("btnKyoyuGet")->isEnabled());
