@@ -720,8 +720,16 @@ private slots:
 
     // A data set kept on a shared drive, with the operator's automatic flag on: chosen in the selection
     // dialog, it is acquired before the link (held by this installation while the wizard works on it)
-    // and stored back when the wizard closes after the finish, free for the others again.
+    // and stored back when the wizard closes after the finish, free for the others again. When the
+    // shared copy was changed behind its back the store is refused and told; the file stays made and
+    // the data set acquired here with its working copy.
+    void sharedDataIsAcquiredBeforeTheLinkAndStoredBackAfterIt_data() {
+        QTest::addColumn<bool>("changedBehind");
+        QTest::newRow("stored back") << false;
+        QTest::newRow("shared copy changed meanwhile") << true;
+    }
     void sharedDataIsAcquiredBeforeTheLinkAndStoredBackAfterIt() {
+        QFETCH(bool, changedBehind);
         ForceDirectories(tree->Sub("drive/QvShare"));
         const std::string drives = "S=" + tree->Sub("drive");
         ::setenv("SHOSEI_SHARED_DRIVES", drives.c_str(), 1);
@@ -771,12 +779,30 @@ private slots:
         Next();
         Control<QLineEdit>("Edit4a")->setText(Q(file));
         Next();
+        const std::string behind = "written by another program";
+        if (changedBehind) WriteFileAtomic(JoinPath(shared, "qvacc.fdb"), behind);
+        const std::string created = CreatedBox();
         Next(); // 完了
-        QCOMPARE(BoxTexts(), std::vector<std::string>{CreatedBox()});
         QVERIFY(!form->isVisible());
         QVERIFY(FileExists(file));
-        QVERIFY(!FileExists(JoinPath(shared, "qvshare.lock")));
         std::string sharedBytes, workBytes;
+        if (changedBehind) {
+            QCOMPARE(BoxTexts().size(), size_t(2));
+            QCOMPARE(BoxTexts()[0], created);
+            QVERIFY2(BoxTexts()[1].find("取得した後に変更されています") != std::string::npos &&
+                         BoxTexts()[1].ends_with("共有データはこのコンピュータで取得したままです。"
+                                                 "後で共有保管を行って下さい。"),
+                     BoxTexts()[1].c_str());
+            QVERIFY(ReadWholeFile(JoinPath(shared, "qvacc.fdb"), sharedBytes));
+            QCOMPARE(sharedBytes, behind);
+            QVERIFY(ReadWholeFile(JoinPath(shared, "qvshare.lock"), marker));
+            QVERIFY(marker.find("PLACE=" + AppSettings().systemFolder + "\n") != std::string::npos);
+            QVERIFY(ReadWholeFile(JoinPath(work, "qvacc.fdb"), workBytes));
+            QVERIFY(workBytes.size() > 100000); // the working copy, whole
+            return;
+        }
+        QCOMPARE(BoxTexts(), std::vector<std::string>{created});
+        QVERIFY(!FileExists(JoinPath(shared, "qvshare.lock")));
         QVERIFY(ReadWholeFile(JoinPath(shared, "qvacc.fdb"), sharedBytes));
         QVERIFY(ReadWholeFile(JoinPath(work, "qvacc.fdb"), workBytes));
         QVERIFY(Sha256Hex(sharedBytes) == Sha256Hex(workBytes));
