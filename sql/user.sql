@@ -515,7 +515,9 @@ CREATE INDEX IX_KESSAN_CHUKIHYO_RENDO ON KESSAN_CHUKIHYO_RENDO (FRENDO_ID, FROW_
 -- kind and side, and the kept past movements, for one run of the trial
 -- balance (RUNNO). A run deletes its rows when it has delivered its last
 -- row, the end of the transaction removes whatever a run that was not read
--- to the end left behind.
+-- to the end left behind. The runs of a transaction are numbered by a
+-- context variable of the transaction: a sequence would write its page, and
+-- wait for that write, at every run.
 --   ZANKBN 0  journal: KARI_* debit, KASI_* credit, *_KIN without tax, *_ZEI tax
 --   ZANKBN 1  previous year, 2 before the data begins: ZANKIN net movement
 --   ZANKBN 3  opening balances of the account (KAISIZAN, KISHU0, KISHU1)
@@ -542,8 +544,6 @@ CREATE GLOBAL TEMPORARY TABLE SISAN_WORK (
   HOJCNT           INTEGER DEFAULT 0 NOT NULL
 ) ON COMMIT DELETE ROWS;
 CREATE INDEX IX_SISAN_WORK ON SISAN_WORK (RUNNO, KCODE, ZANKBN);
-
-CREATE SEQUENCE GEN_SISAN_RUN;
 
 CREATE EXCEPTION E_SISAN_ZEIKAMOKU
   'Consumption tax cannot be shown without tax: the temporary-receipt or temporary-payment consumption-tax account is missing in ACCDEF2';
@@ -818,6 +818,7 @@ RETURNS (
   HNAME VARCHAR(40))
 AS
   DECLARE V_RUNNO BIGINT;
+  DECLARE V_SET INTEGER;
   DECLARE V_SCODE VARCHAR(10);
   DECLARE V_BCODE VARCHAR(10);
   DECLARE V_TAX INTEGER;
@@ -839,17 +840,31 @@ BEGIN
   V_TAX = IIF(TAX = 1, 1, 0);
   V_SGROUP = COALESCE(SGROUP, 0);
   V_ZENTAX = COALESCE(ZENTAX, 0);
-  V_RUNNO = NEXT VALUE FOR GEN_SISAN_RUN;
+  V_RUNNO = COALESCE(CAST(RDB$GET_CONTEXT('USER_TRANSACTION', 'SISAN_RUNNO') AS BIGINT), 0) + 1;
+  V_SET = RDB$SET_CONTEXT('USER_TRANSACTION', 'SISAN_RUNNO', V_RUNNO);
 
 -- The one pass over the journal: valid rows of the year, grouped by account,
 -- period, tax kind and side. A group holds one side only, so its sums go to
 -- the debit or the credit columns as a whole. Grouping by the side costs less
 -- than choosing a column row by row.
 -- The whole company (no facility, department or facility group) has its own
--- statement without the restrictions: the engine would test them on every
+-- statements without the restrictions: the engine would test them on every
 -- journal row although they cannot fail, which made the pass about a sixth
--- slower (one million rows, two cores).
-  IF (V_SCODE = '' AND V_BCODE = '' AND V_SGROUP = 0) THEN
+-- slower (one million rows, two cores). With tax included the tax kind plays
+-- no part, and the pass leaves it out: each column grouped by costs about a
+-- tenth more per journal row.
+  IF (V_SCODE = '' AND V_BCODE = '' AND V_SGROUP = 0 AND V_TAX = 0) THEN
+    INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN,
+                            KARI_KIN, KARI_ZEI, KASI_KIN, KASI_ZEI)
+    SELECT :V_RUNNO, S.KCODE, 0, S.KIKAN,
+           IIF(S.TAISHAKU = 1, SUM(S.KINGAKU), 0),
+           IIF(S.TAISHAKU = 1, SUM(S.ZEIGAKU), 0),
+           IIF(S.TAISHAKU = 2, SUM(S.KINGAKU), 0),
+           IIF(S.TAISHAKU = 2, SUM(S.ZEIGAKU), 0)
+      FROM SIWAKE S
+     WHERE S.DELFLG = 0
+     GROUP BY S.KCODE, S.KIKAN, S.TAISHAKU;
+  ELSE IF (V_SCODE = '' AND V_BCODE = '' AND V_SGROUP = 0) THEN
     INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN, ZEIKBN,
                             KARI_KIN, KARI_ZEI, KASI_KIN, KASI_ZEI)
     SELECT :V_RUNNO, S.KCODE, 0, S.KIKAN, S.ZEIKBN,
@@ -1361,7 +1376,6 @@ GRANT ALL ON KESSAN_CHUKIHYO_RENDO TO PUBLIC;
 GRANT ALL ON SISAN_WORK TO PUBLIC;
 GRANT USAGE ON SEQUENCE GEN_SIWAKE_REC TO PUBLIC;
 GRANT USAGE ON SEQUENCE GEN_SIWAKE_DENNO TO PUBLIC;
-GRANT USAGE ON SEQUENCE GEN_SISAN_RUN TO PUBLIC;
 GRANT USAGE ON EXCEPTION E_SISAN_ZEIKAMOKU TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE SP_ZEIGAKU_ADD TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE SP_SISANHYO_SYUKEI TO PUBLIC;
