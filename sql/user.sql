@@ -616,9 +616,10 @@ SET TERM ; ^
 --
 -- How the figures are gathered (and why this way):
 -- The procedures aggregate the journal of the fiscal year in ONE grouped pass
--- (SIWAKE grouped by account, period, tax kind and side) into the work
--- table, and build every statement item from that small result. The journal
--- is never read once per item or per period: the cost is one sequential scan
+-- (SIWAKE grouped by account, period and side, and by tax kind when tax is
+-- excluded) into the work table, and build every statement item from that
+-- small result. The journal is never read once per item or per period: the
+-- cost is one sequential scan
 -- plus one sort of the year (under two seconds for one million journal rows
 -- on two cores with the embedded engine), whatever the size of the chart.
 -- Totals kept by triggers were not chosen: each journal row written would
