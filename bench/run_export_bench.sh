@@ -2,7 +2,7 @@
 # The export benchmark: "rendo export" end to end against the floor, on one large data set.
 #
 #   bench/run_export_bench.sh [--server] [--lines N] [--reps R] [--work DIR] [--keep] [--no-build] [--old OLD_RENDO]
-#                             [-- EXPORT ARGS]
+#                             [--old-work DIR] [-- EXPORT ARGS]
 #
 #   --server     a server installation ("rendo init --server"): the data set is made, and the floor and the
 #                export both read it, through the installation's Firebird server, started for the runs and
@@ -15,6 +15,10 @@
 #   --no-build   use the programs in the build folder as they are
 #   --old BIN    also time an older rendo (for example one built from main) in the same runs, and its
 #                processor time; its program folder must hold the AppInfo.ini it was built with
+#   --old-work DIR  the older rendo exports the data set that this script made in DIR before (same row
+#                count), with that installation: a data set carries the trial balance procedures of the
+#                sql/user.sql it was made with, so before and after a change of those the two programs
+#                need a data set each (the same seed gives the same journal)
 #   -- ARGS      further arguments of "rendo export" (for example -- --tax 0)
 #
 # Steps: builds rendo, bench_make_data and bench_floor (only those targets); makes an installation
@@ -39,6 +43,7 @@ keep=0
 build_first=1
 server=0
 old=
+old_work=
 export_args=()
 
 while [ $# -gt 0 ]; do
@@ -49,9 +54,10 @@ while [ $# -gt 0 ]; do
         --keep) keep=1; shift ;;
         --no-build) build_first=0; shift ;;
         --old) old=${2:?--old needs a program}; shift 2 ;;
+        --old-work) old_work=${2:?--old-work needs a folder}; shift 2 ;;
         --) shift; export_args=("$@"); break ;;
         --server) server=1; shift ;;
-        *) sed -n '4,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+        *) sed -n '4,22p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
     esac
 done
 for n in "$lines" "$reps"; do
@@ -178,7 +184,18 @@ rm -f "$old_runs"
 old_cmd=()
 if [ -n "$old" ]; then
     [ -x "$old" ] && [ -f "$(dirname "$old")/AppInfo.ini" ] || { echo "$old: no program with its AppInfo.ini" >&2; exit 1; }
-    old_cmd=("$old" export "$data" --out "$work/old.xml" --operator 10 "${export_args[@]}")
+    old_data=$data
+    old_env=()
+    if [ -n "$old_work" ]; then
+        [ "$server" -eq 0 ] || { echo "--old-work is for a local installation" >&2; exit 1; }
+        old_marker=$old_work/bench-data-$lines
+        [ -f "$old_marker" ] && [ -f "$old_work/inst/env.sh" ] || { echo "$old_work: no data set of $lines rows made there" >&2; exit 1; }
+        old_data=$(cat "$old_marker")
+        # The variables of that installation's env.sh, given to the older program alone.
+        mapfile -t old_env < <(sed -n "s/^export \([A-Z_]*\)='\(.*\)'\$/\1=\2/p" "$old_work/inst/env.sh")
+        old_env+=(SHOSEI_PASSWORD=demo)
+    fi
+    old_cmd=(env "${old_env[@]}" "$old" export "$old_data" --out "$work/old.xml" --operator 10 "${export_args[@]}")
     run "$work/warm" "${old_cmd[@]}"
 fi
 for ((i = 1; i <= reps; i++)); do
@@ -219,7 +236,7 @@ fi
 echo "ratio:        $ratio (export / floor)"
 if [ -n "$old" ]; then
     old_ms=$(cut -d' ' -f1 "$old_runs" | median)
-    echo "older export: $old"
+    echo "older export: $old${old_work:+ (data set $old_data)}"
     echo "              runs $(cut -d' ' -f1 "$old_runs" | tr '\n' ' ')ms"
     echo "              median $(ms "$old_ms"), processor $(ms "$(cpu_ms "$old_runs")"), ratio $(awk -v e="$old_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", e / f}')"
     if cmp -s "$out" "$work/old.xml"; then

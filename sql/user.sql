@@ -515,21 +515,21 @@ CREATE INDEX IX_KESSAN_CHUKIHYO_RENDO ON KESSAN_CHUKIHYO_RENDO (FRENDO_ID, FROW_
 -- kind and side, and the kept past movements, for one run of the trial
 -- balance (RUNNO). A run deletes its rows when it has delivered its last
 -- row, the end of the transaction removes whatever a run that was not read
--- to the end left behind.
---   MSTREC    statement item of the account (NULL: account not in use)
---   KARIKATA  1 when the account is debit natured (side codes 1 and 4)
+-- to the end left behind. The runs of a transaction are numbered by a
+-- context variable of the transaction: a sequence would write its page, and
+-- wait for that write, at every run.
 --   ZANKBN 0  journal: KARI_* debit, KASI_* credit, *_KIN without tax, *_ZEI tax
 --   ZANKBN 1  previous year, 2 before the data begins: ZANKIN net movement
 --   ZANKBN 3  opening balances of the account (KAISIZAN, KISHU0, KISHU1)
 --   ZANKBN 4  number of sub-accounts of the account (HOJCNT)
--- The rows are read per item through the index on (RUNNO, MSTREC). A join
--- through the account table would let the optimizer, which has no statistics
--- for a temporary table, read every row of the run once per item.
+-- A statement item reads the rows of its accounts: the accounts through the
+-- account table's index on the item, their rows through the index on (RUNNO,
+-- KCODE, ZANKBN). The reading statements name that plan, since the optimizer
+-- has no statistics for a temporary table and could read every row of the
+-- run once per item.
 CREATE GLOBAL TEMPORARY TABLE SISAN_WORK (
   RUNNO            BIGINT NOT NULL,
   KCODE            VARCHAR(10) NOT NULL,
-  MSTREC           INTEGER,
-  KARIKATA         SMALLINT DEFAULT 0 NOT NULL,
   ZANKBN           SMALLINT NOT NULL,
   KIKAN            SMALLINT NOT NULL,
   ZEIKBN           SMALLINT DEFAULT 0 NOT NULL,
@@ -543,9 +543,7 @@ CREATE GLOBAL TEMPORARY TABLE SISAN_WORK (
   KISHU1           NUMERIC(18,4) DEFAULT 0 NOT NULL,
   HOJCNT           INTEGER DEFAULT 0 NOT NULL
 ) ON COMMIT DELETE ROWS;
-CREATE INDEX IX_SISAN_WORK ON SISAN_WORK (RUNNO, MSTREC);
-
-CREATE SEQUENCE GEN_SISAN_RUN;
+CREATE INDEX IX_SISAN_WORK ON SISAN_WORK (RUNNO, KCODE, ZANKBN);
 
 CREATE EXCEPTION E_SISAN_ZEIKAMOKU
   'Consumption tax cannot be shown without tax: the temporary-receipt or temporary-payment consumption-tax account is missing in ACCDEF2';
@@ -618,9 +616,10 @@ SET TERM ; ^
 --
 -- How the figures are gathered (and why this way):
 -- The procedures aggregate the journal of the fiscal year in ONE grouped pass
--- (SIWAKE grouped by account, period, tax kind and side) into the work
--- table, and build every statement item from that small result. The journal
--- is never read once per item or per period: the cost is one sequential scan
+-- (SIWAKE grouped by account, period and side, and by tax kind when tax is
+-- excluded) into the work table, and build every statement item from that
+-- small result. The journal is never read once per item or per period: the
+-- cost is one sequential scan
 -- plus one sort of the year (under two seconds for one million journal rows
 -- on two cores with the embedded engine), whatever the size of the chart.
 -- Totals kept by triggers were not chosen: each journal row written would
@@ -820,6 +819,7 @@ RETURNS (
   HNAME VARCHAR(40))
 AS
   DECLARE V_RUNNO BIGINT;
+  DECLARE V_SET INTEGER;
   DECLARE V_SCODE VARCHAR(10);
   DECLARE V_BCODE VARCHAR(10);
   DECLARE V_TAX INTEGER;
@@ -841,17 +841,31 @@ BEGIN
   V_TAX = IIF(TAX = 1, 1, 0);
   V_SGROUP = COALESCE(SGROUP, 0);
   V_ZENTAX = COALESCE(ZENTAX, 0);
-  V_RUNNO = NEXT VALUE FOR GEN_SISAN_RUN;
+  V_RUNNO = COALESCE(CAST(RDB$GET_CONTEXT('USER_TRANSACTION', 'SISAN_RUNNO') AS BIGINT), 0) + 1;
+  V_SET = RDB$SET_CONTEXT('USER_TRANSACTION', 'SISAN_RUNNO', V_RUNNO);
 
 -- The one pass over the journal: valid rows of the year, grouped by account,
 -- period, tax kind and side. A group holds one side only, so its sums go to
 -- the debit or the credit columns as a whole. Grouping by the side costs less
 -- than choosing a column row by row.
 -- The whole company (no facility, department or facility group) has its own
--- statement without the restrictions: the engine would test them on every
+-- statements without the restrictions: the engine would test them on every
 -- journal row although they cannot fail, which made the pass about a sixth
--- slower (one million rows, two cores).
-  IF (V_SCODE = '' AND V_BCODE = '' AND V_SGROUP = 0) THEN
+-- slower (one million rows, two cores). With tax included the tax kind plays
+-- no part, and the pass leaves it out: each column grouped by costs about a
+-- tenth more per journal row.
+  IF (V_SCODE = '' AND V_BCODE = '' AND V_SGROUP = 0 AND V_TAX = 0) THEN
+    INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN,
+                            KARI_KIN, KARI_ZEI, KASI_KIN, KASI_ZEI)
+    SELECT :V_RUNNO, S.KCODE, 0, S.KIKAN,
+           IIF(S.TAISHAKU = 1, SUM(S.KINGAKU), 0),
+           IIF(S.TAISHAKU = 1, SUM(S.ZEIGAKU), 0),
+           IIF(S.TAISHAKU = 2, SUM(S.KINGAKU), 0),
+           IIF(S.TAISHAKU = 2, SUM(S.ZEIGAKU), 0)
+      FROM SIWAKE S
+     WHERE S.DELFLG = 0
+     GROUP BY S.KCODE, S.KIKAN, S.TAISHAKU;
+  ELSE IF (V_SCODE = '' AND V_BCODE = '' AND V_SGROUP = 0) THEN
     INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN, ZEIKBN,
                             KARI_KIN, KARI_ZEI, KASI_KIN, KASI_ZEI)
     SELECT :V_RUNNO, S.KCODE, 0, S.KIKAN, S.ZEIKBN,
@@ -909,14 +923,6 @@ BEGIN
     FROM HOJYOMST H
    GROUP BY H.KCODE;
 
--- Each account group learns its statement item once.
-  UPDATE SISAN_WORK W
-     SET W.MSTREC = (SELECT K.EXT1_KS FROM KAMOKUMST K
-                      WHERE K.KCODE = W.KCODE AND K.USE <> 0),
-         W.KARIKATA = COALESCE((SELECT IIF(K.TAISHAKU IN (1, 4), 1, 0) FROM KAMOKUMST K
-                                 WHERE K.KCODE = W.KCODE), 0)
-   WHERE W.RUNNO = :V_RUNNO;
-
   HCODE = '';
   HNAME = '';
   FOR SELECT E.REC, E.SUBREC, E.KGROUP, E.GROUPM2, E.GROUPM3, E.GROUPR1,
@@ -966,13 +972,6 @@ BEGIN
     ELSE
       TAISHAKU = IIF(V_KARIKATA = 1, 4, 2);
 
--- Balances of the accounts of the other nature turned to the item's.
-    UPDATE SISAN_WORK W
-       SET W.KAISIZAN = -W.KAISIZAN, W.KISHU0 = -W.KISHU0,
-           W.KISHU1 = -W.KISHU1, W.ZANKIN = -W.ZANKIN
-     WHERE W.RUNNO = :V_RUNNO AND W.MSTREC = :MSTREC
-       AND W.KARIKATA <> :V_KARIKATA;
-
 -- An own name counts when it holds more than half-width and full-width
 -- spaces (the full-width space is Shift_JIS 8140).
     IF (REPLACE(V_KNAME1, _SJIS_0208 x'8140', '') <> '') THEN
@@ -984,84 +983,98 @@ BEGIN
     END
     BSPL = IIF(GROUPM1 < '4000', 'B', 'P');
 
--- All figures of the item from the small work table, the period figures
--- spread over the period columns.
+-- The item's debits and credits from the journal rows of its accounts in
+-- the small work table, spread over the period columns.
     SELECT
-      COALESCE(SUM(W.HOJCNT), 0),
-      COALESCE(SUM(W.KAISIZAN), 0),
-      COALESCE(SUM(W.KISHU0), 0),
-      COALESCE(SUM(W.KISHU1), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 1, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 2, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 3, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 4, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 5, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 6, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 7, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 8, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 9, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 10, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 11, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 12, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 13, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 14, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 15, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 16, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 1, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 2, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 3, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 4, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 5, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 6, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 7, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 8, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 9, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 10, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 11, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 12, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 13, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 14, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 15, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 0 AND W.KIKAN = 16, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 16, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 15, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 14, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 13, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 12, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 11, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 10, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 9, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 8, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 7, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 6, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 5, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 4, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 3, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 2, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 1 AND W.KIKAN = 1, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 1, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 2, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 3, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 4, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 5, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 6, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 7, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 8, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 9, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 10, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 11, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 12, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 13, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 14, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 15, W.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(W.ZANKBN = 2 AND W.KIKAN = 16, W.ZANKIN, 0)), 0)
-      FROM SISAN_WORK W
-     WHERE W.RUNNO = :V_RUNNO AND W.MSTREC = :MSTREC
-      INTO :HOJCNT, :KAISIZAN, :KISHU0, :KISHU1,
-      :KAR01, :KAR02, :KAR03, :KAR04, :KAR05, :KAR06, :KAR07, :KAR08,
+      COALESCE(SUM(IIF(W.KIKAN = 1, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 2, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 3, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 4, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 5, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 6, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 7, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 8, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 9, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 10, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 11, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 12, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 13, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 14, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 15, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 16, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 1, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 2, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 3, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 4, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 5, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 6, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 7, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 8, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 9, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 10, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 11, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 12, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 13, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 14, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 15, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
+      COALESCE(SUM(IIF(W.KIKAN = 16, W.KASI_KIN + W.KASI_ZEI, 0)), 0)
+      FROM KAMOKUMST K
+      JOIN SISAN_WORK W
+        ON W.RUNNO = :V_RUNNO AND W.KCODE = K.KCODE AND W.ZANKBN = 0
+     WHERE K.EXT1_KS = :MSTREC AND K.USE <> 0
+      PLAN JOIN (K INDEX (IX_KAMOKUMST_EXT1_KS), W INDEX (IX_SISAN_WORK))
+      INTO :KAR01, :KAR02, :KAR03, :KAR04, :KAR05, :KAR06, :KAR07, :KAR08,
       :KAR09, :KAR10, :KAR11, :KAR12, :KAR13, :KAR14, :KAR15, :KAR16,
       :KAS01, :KAS02, :KAS03, :KAS04, :KAS05, :KAS06, :KAS07, :KAS08,
-      :KAS09, :KAS10, :KAS11, :KAS12, :KAS13, :KAS14, :KAS15, :KAS16,
+      :KAS09, :KAS10, :KAS11, :KAS12, :KAS13, :KAS14, :KAS15, :KAS16;
+
+-- Its balances and sub-account counts; the balances of accounts of the
+-- other nature turned to the item's (debits and credits need no turning).
+    SELECT
+      COALESCE(SUM(B.HOJCNT), 0),
+      COALESCE(SUM(B.TURN * B.KAISIZAN), 0),
+      COALESCE(SUM(B.TURN * B.KISHU0), 0),
+      COALESCE(SUM(B.TURN * B.KISHU1), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 16, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 15, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 14, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 13, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 12, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 11, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 10, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 9, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 8, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 7, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 6, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 5, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 4, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 3, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 2, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 1, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 1, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 2, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 3, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 4, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 5, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 6, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 7, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 8, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 9, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 10, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 11, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 12, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 13, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 14, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 15, B.TURN * B.ZANKIN, 0)), 0),
+      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 16, B.TURN * B.ZANKIN, 0)), 0)
+      FROM (SELECT W.ZANKBN, W.KIKAN, W.HOJCNT, W.KAISIZAN, W.KISHU0, W.KISHU1,
+                   W.ZANKIN, IIF(IIF(K.TAISHAKU IN (1, 4), 1, 0) = :V_KARIKATA, 1, -1) AS TURN
+              FROM KAMOKUMST K
+              JOIN SISAN_WORK W
+                ON W.RUNNO = :V_RUNNO AND W.KCODE = K.KCODE AND W.ZANKBN > 0
+             WHERE K.EXT1_KS = :MSTREC AND K.USE <> 0
+              PLAN JOIN (K INDEX (IX_KAMOKUMST_EXT1_KS), W INDEX (IX_SISAN_WORK))) B
+      INTO :HOJCNT, :KAISIZAN, :KISHU0, :KISHU1,
       :ZANM00, :ZANM01, :ZANM02, :ZANM03, :ZANM04, :ZANM05, :ZANM06, :ZANM07,
       :ZANM08, :ZANM09, :ZANM10, :ZANM11, :ZANM12, :ZANM13, :ZANM14, :ZANM15,
       :ZANP01, :ZANP02, :ZANP03, :ZANP04, :ZANP05, :ZANP06, :ZANP07, :ZANP08,
@@ -1364,7 +1377,6 @@ GRANT ALL ON KESSAN_CHUKIHYO_RENDO TO PUBLIC;
 GRANT ALL ON SISAN_WORK TO PUBLIC;
 GRANT USAGE ON SEQUENCE GEN_SIWAKE_REC TO PUBLIC;
 GRANT USAGE ON SEQUENCE GEN_SIWAKE_DENNO TO PUBLIC;
-GRANT USAGE ON SEQUENCE GEN_SISAN_RUN TO PUBLIC;
 GRANT USAGE ON EXCEPTION E_SISAN_ZEIKAMOKU TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE SP_ZEIGAKU_ADD TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE SP_SISANHYO_SYUKEI TO PUBLIC;

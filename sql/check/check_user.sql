@@ -676,6 +676,24 @@ BEGIN
     INSERT INTO CHECK_FAIL (MSG) VALUES ('repeat: work rows left after complete runs');
 END^
 
+-- A run read only in part leaves its work rows until the transaction ends;
+-- a run after it in the same transaction does not count them.
+EXECUTE BLOCK
+AS
+  DECLARE ITEM INTEGER;
+BEGIN
+  FOR SELECT MSTREC FROM SP_SISANHYO_KESSAN (1, 1) INTO :ITEM
+  DO
+    LEAVE;
+  IF (NOT EXISTS (SELECT 1 FROM SISAN_WORK)) THEN
+    INSERT INTO CHECK_FAIL (MSG) VALUES ('part run: no work rows left behind');
+  IF (EXISTS (SELECT 1 FROM CHECK_CALL ('K1') A
+               WHERE NOT EXISTS (SELECT 1 FROM CHECK_ACTUAL C
+                                  WHERE C.MODE = 'K1' AND C.MSTREC = A.MSTREC
+                                    AND C.COL = A.COL AND C.VAL = A.VAL))) THEN
+    INSERT INTO CHECK_FAIL (MSG) VALUES ('part run: the next run counted its rows');
+END^
+
 -- Without the temporary-receipt tax account the tax-excluded trial balance
 -- refuses with E_SISAN_ZEIKAMOKU, the tax-included one still works.
 EXECUTE BLOCK
