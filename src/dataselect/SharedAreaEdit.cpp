@@ -314,6 +314,17 @@ std::vector<TDataDifference> CompareDataInfo(const TDataInfomationRec& source,
     return differences;
 }
 
+std::vector<std::string> DifferenceTextLines(const std::vector<TDataDifference>& differences) {
+    std::vector<std::string> lines;
+    for (const TDataDifference& d : differences) {
+        const std::string unit = d.isCount ? " 件" : "";
+        lines.push_back(d.message);
+        lines.push_back("　【コピー元】：" + d.source + unit);
+        lines.push_back("　【コピー先】：" + d.target + unit);
+    }
+    return lines;
+}
+
 TPastePlan PlanSharedPaste(const TDataListRec& source, const TDataListRec& target) {
     TPastePlan plan;
     const std::string from = ExcludeTrailingDelimiter(source.PASNAME);

@@ -61,6 +61,10 @@ struct TDataDifference {
 std::vector<TDataDifference> CompareDataInfo(const TDataInfomationRec& source,
                                              const TDataInfomationRec& target);
 
+// The comparison as lines: each item's message, then "　【コピー元】：…" and "　【コピー先】：…" (counts
+// with " 件").
+std::vector<std::string> DifferenceTextLines(const std::vector<TDataDifference>& differences);
+
 struct TPastePlan {
     TAreaResult check;          // Done when the paste may go on
     bool sourceDamaged = false; // copied without the comparison, after the user's consent

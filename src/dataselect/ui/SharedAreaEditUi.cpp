@@ -16,7 +16,7 @@
 namespace shosei {
 namespace {
 
-// The word of the operation in the comparison's lines and consent.
+// The word of the operation in the comparison's consent, as in its lines.
 constexpr const char* kOperation = "コピー";
 
 void Tell(const TAreaResult& result) {
@@ -83,12 +83,8 @@ TConsentBox* MakeDeleteBox(QWidget* parent, const TDataListRec& row) {
 
 QStringList DifferenceLines(const std::vector<TDataDifference>& differences) {
     QStringList lines;
-    for (const TDataDifference& d : differences) {
-        const std::string unit = d.isCount ? " 件" : "";
-        lines << Q(d.message);
-        lines << Q(std::string("　【") + kOperation + "元】：" + d.source + unit);
-        lines << Q(std::string("　【") + kOperation + "先】：" + d.target + unit);
-    }
+    for (const std::string& line : DifferenceTextLines(differences))
+        lines << Q(line);
     return lines;
 }
 
