@@ -246,5 +246,37 @@ TEST_F(RendoShareTest, AreasAreAddedPastedOntoAndDeletedButNeverWhileHeld) {
     EXPECT_FALSE(Contains(listed.out, target)) << listed.out;
 }
 
+// A paste and an acquire of the same area at the same moment: the paste never writes under a computer
+// that holds the area, and an acquire never holds an area whose files a paste is replacing.
+TEST_F(RendoShareTest, PasteAndAcquireOfOneAreaAtTheSameMomentNeverOverlap) {
+    const std::string target = tree.Sub("drive/QvShare/sv0002");
+    ASSERT_EQ(Rendo("A", {"share", "add-area", "S", "--operator", "10"}).code, 0);
+    ASSERT_EQ(Rendo("A", {"share", "copy", shared, target, "--operator", "10"}).code, 0);
+    test::ExecOn(JoinPath(shared, "qvacc.fdb"), {"UPDATE ACCDEF1 SET ENTTEXT='貼付元' WHERE REC=1"});
+    const std::string before = Hash(target);
+
+    const test::TStartedProcess copy = test::StartProcess(
+        tree.Path(), "copy", Argv("A", {"share", "copy", shared, target, "--agree", "--operator", "10"}),
+        Env());
+    const test::TStartedProcess acquire = test::StartProcess(
+        tree.Path(), "acquire", Argv("B", {"share", "acquire", target, "--operator", "10"}), Env());
+    const TProcessRun pasted = copy.Wait(), acquired = acquire.Wait();
+    ASSERT_TRUE(pasted.code == 0 || acquired.code == 0) << pasted.err << acquired.err;
+    if (pasted.code == 0) EXPECT_EQ(Hash(target), Hash(shared));
+    if (pasted.code != 0) EXPECT_EQ(Hash(target), before);
+    if (acquired.code == 0) {
+        // B holds what the area holds now: acquired before the paste (refused) or after it (done).
+        EXPECT_EQ(Hash(Work("B")), Hash(target));
+        std::string marker;
+        ASSERT_TRUE(ReadWholeFile(JoinPath(target, "qvshare.lock"), marker));
+        EXPECT_TRUE(Contains(marker, "PLACE=" + tree.Sub("B/appdata/Quorvis/data") + "\n")) << marker;
+        if (pasted.code != 0) EXPECT_TRUE(Contains(pasted.err, kInUse)) << pasted.err;
+    } else {
+        EXPECT_EQ(pasted.code, 0) << "only the paste's hold turns the acquire into a read copy";
+        EXPECT_TRUE(Contains(acquired.err, kInUse)) << acquired.err;
+        EXPECT_FALSE(FileExists(JoinPath(target, "qvshare.lock")));
+    }
+}
+
 } // namespace
 } // namespace shosei
