@@ -89,18 +89,22 @@ TAreaResult ReadFolderState(const std::string& folder, TFolderState& state) {
     return Result(TAreaOutcome::Done);
 }
 
-// Refused unless the folder's state is free or damaged and no computer holds it: by its marker, or by a
-// share status written without one (an older program's hold is a hold all the same).
+TAreaResult HeldBy(const std::string& folder, const TShareMarker& holder) {
+    return Result(TAreaOutcome::Refused, std::string(kBoxTitle) + "\r【データフォルダ】\r　" + folder +
+                                             "\r\r" + kInUse + "\r\r" + ShareHolderText(holder));
+}
+
+// Refused unless no computer holds the folder (by its marker, or by a share status written without one:
+// an older program's hold is a hold all the same) and its state is free or damaged. The marker is asked
+// first: a state such as "貼り付け中" is what its holder is doing, and the box names the holder.
 TAreaResult CheckEditable(const std::string& folder, const TDataInfomationRec& info) {
+    TShareMarker holder;
+    if (ReadShareMarker(folder, holder)) return HeldBy(folder, holder);
     if (info.status != dsFree && info.status != dsDamaged)
         return Result(TAreaOutcome::Refused,
                       DataOperatorBoxText(kBoxTitle, folder, info,
                                           "このデータは、" + DataStatusName(info.status) +
                                               "のため処理がおこなえません。"));
-    TShareMarker holder;
-    if (ReadShareMarker(folder, holder))
-        return Result(TAreaOutcome::Refused, std::string(kBoxTitle) + "\r【データフォルダ】\r　" + folder +
-                                                 "\r\r" + kInUse + "\r\r" + ShareHolderText(holder));
     if (info.shareStatus == 2) {
         TDataInfomationRec sharer = info;
         sharer.opCode = info.shareOpCode;
@@ -108,11 +112,6 @@ TAreaResult CheckEditable(const std::string& folder, const TDataInfomationRec& i
         return Result(TAreaOutcome::Refused, DataOperatorBoxText(kBoxTitle, folder, sharer, kInUse));
     }
     return Result(TAreaOutcome::Done);
-}
-
-TAreaResult HeldBy(const std::string& folder, const TShareMarker& holder) {
-    return Result(TAreaOutcome::Refused, std::string(kBoxTitle) + "\r【データフォルダ】\r　" + folder +
-                                             "\r\r" + kInUse + "\r\r" + ShareHolderText(holder));
 }
 
 void ReleaseQuietly(const std::string& folder) {
@@ -137,11 +136,20 @@ void RemoveDeletionRemainders(const std::string& root) {
 }
 
 // The sub-folders of a data folder that hold a data file (a consolidated data set's children), by name.
+// EFileError when the folder or a sub-folder can't be looked at: never taken for "no children".
 std::vector<std::string> ChildFolderNames(const std::string& folder) {
     std::vector<std::string> names;
-    for (const std::string& name : FileRoutines::SubFolders(folder, true))
-        if (!IsHiddenName(name) && FileExists(JoinPath(JoinPath(folder, name), TDM::kUserDbFile)))
-            names.push_back(name);
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (IsHiddenName(name) || !it->is_directory(ec) || ec) continue;
+        const TReply data = AskFileExists(JoinPath(it->path().string(), TDM::kUserDbFile));
+        if (data.IsUnknown()) throw EFileError(data.Message());
+        if (data.IsYes()) names.push_back(name);
+    }
+    if (ec) throw EFileError(folder + ": " + ec.message());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
