@@ -80,11 +80,14 @@ std::string DriveLetter(const std::string& path) {
 }
 
 // The sub-folders of a folder by name; EFileError when the folder can't be read (never "no folders").
+// Hidden folders are no areas: they are what a deletion renamed aside and is still removing.
 std::vector<std::string> ReadableSubFolders(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) throw EFileError(std::string(std::strerror(errno)) + ": " + folder);
     ::closedir(dir);
-    return FileRoutines::SubFolders(folder, true);
+    std::vector<std::string> names = FileRoutines::SubFolders(folder, true);
+    std::erase_if(names, [](const std::string& name) { return name.starts_with('.'); });
+    return names;
 }
 
 // A mirror row: the data list's columns, with the mirror's own number of the row and its drive.

@@ -5,6 +5,7 @@
 #include "dataselect/DataVerify.h"
 #include "dataselect/Logon.h"
 #include "dataselect/ServerSettings.h"
+#include "dataselect/SharedAreaEdit.h"
 #include "dataselect/SharedStore.h"
 #include "db/DM.h"
 #include "platform/AppFolders.h"
@@ -25,8 +26,11 @@
 
 namespace shosei::rendo {
 
-const char* const kShareUsage = "使い方: rendo share acquire|store|clear 共有フォルダ [--operator コード]\n"
-                                "        rendo share list [ドライブ]\n";
+const char* const kShareUsage =
+    "使い方: rendo share acquire|store|clear|delete 共有フォルダ [--operator コード]\n"
+    "        rendo share copy 共有フォルダ 貼付先フォルダ [--agree] [--operator コード]\n"
+    "        rendo share add-area ドライブ [フォルダ名] [--operator コード]\n"
+    "        rendo share list [ドライブ]\n";
 
 namespace {
 
@@ -34,7 +38,15 @@ constexpr int kDone = 0, kRefused = 1, kFailed = 2;
 
 struct TShareOptions {
     std::string action, folder, operatorCode, drive;
+    std::string second; // copy: the target folder; add-area: the folder name
+    bool agree = false; // copy: go on past the comparison (the consent of the chooser's box)
 };
+
+std::string Absolute(const std::string& folder) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(folder, ec);
+    return ExcludeTrailingDelimiter(ec ? folder : absolute.lexically_normal().string());
+}
 
 std::optional<TShareOptions> ParseShareOptions(const std::vector<std::string>& args) {
     if (args.empty()) return std::nullopt;
@@ -43,10 +55,25 @@ std::optional<TShareOptions> ParseShareOptions(const std::vector<std::string>& a
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--operator" && i + 1 < args.size())
             o.operatorCode = args[++i];
+        else if (args[i] == "--agree" && o.action == "copy")
+            o.agree = true;
         else if (!args[i].empty() && args[i][0] != '-' && o.folder.empty())
             o.folder = args[i];
+        else if (!args[i].empty() && args[i][0] != '-' && o.second.empty() &&
+                 (o.action == "copy" || o.action == "add-area"))
+            o.second = args[i];
         else
             return std::nullopt;
+    }
+    if (o.action == "add-area") {
+        if (o.folder.size() != 1) return std::nullopt;
+        o.drive = o.folder;
+        o.folder.clear();
+        return o;
+    }
+    if (o.action == "copy") {
+        if (o.folder.empty() || o.second.empty()) return std::nullopt;
+        o.second = Absolute(o.second);
     }
     if (o.action == "list") {
         if (!o.operatorCode.empty() || o.folder.size() > 2) return std::nullopt;
@@ -54,12 +81,11 @@ std::optional<TShareOptions> ParseShareOptions(const std::vector<std::string>& a
         o.folder.clear();
         return o;
     }
-    if ((o.action != "acquire" && o.action != "store" && o.action != "clear") || o.folder.empty())
+    if ((o.action != "acquire" && o.action != "store" && o.action != "clear" && o.action != "delete" &&
+         o.action != "copy") ||
+        o.folder.empty())
         return std::nullopt;
-    std::error_code ec;
-    const auto absolute = std::filesystem::absolute(o.folder, ec);
-    if (!ec) o.folder = absolute.lexically_normal().string();
-    o.folder = ExcludeTrailingDelimiter(o.folder);
+    o.folder = Absolute(o.folder);
     if (o.operatorCode.empty() && std::getenv("SHOSEI_OPERATOR"))
         o.operatorCode = std::getenv("SHOSEI_OPERATOR");
     return o;
@@ -266,6 +292,96 @@ int List(const TShareOptions& o) {
     return kDone;
 }
 
+int ExitOf(const TAreaResult& result) {
+    if (!result.message.empty())
+        MessageDlg(result.message,
+                   result.outcome == TAreaOutcome::Failed ? TMsgDlgType::Error : TMsgDlgType::Warning,
+                   {TMsgDlgBtn::OK});
+    return result.outcome == TAreaOutcome::Done      ? kDone
+           : result.outcome == TAreaOutcome::Refused ? kRefused
+                                                     : kFailed;
+}
+
+// The mirror of a drive rebuilt from its folders, as the chooser lists it.
+TDataSentakuListCtl Mirror(const std::string& sharedRoot, bool& listed) {
+    TDataSentakuListCtl list = DataList();
+    list.sharedDrive = true;
+    listed = list.RebuildServerDataList(sharedRoot, false, 5);
+    return list;
+}
+
+// The mirrored row of a shared data folder, the drive's mirror rebuilt first (the chooser hands its rows
+// to the steps).
+int MirroredRow(const std::string& folder, TDataListRec& row) {
+    if (const int refused = RefuseOutsideDrives(folder)) return refused;
+    bool listed = false;
+    const TDataSentakuListCtl list = Mirror(ExtractFileDir(folder), listed);
+    if (!listed) return kFailed;
+    for (const TDataSentakuRec& r : list.DataList())
+        if (r.Rec.PASNAME == folder) {
+            row = r.Rec;
+            return kDone;
+        }
+    MessageDlg("\"" + folder + "\"は共有ドライブの共有データのフォルダではありません。", TMsgDlgType::Error,
+               {TMsgDlgBtn::OK});
+    return kRefused;
+}
+
+int AddArea(const TShareOptions& o) {
+    const std::vector<TSharedDrive> drives = SharedDrives(ProductInfo().shareDir);
+    const TSharedDrive* drive = DriveOfLetter(drives, o.drive[0]);
+    if (!drive) {
+        MessageDlg("ドライブ " + o.drive + " に[" + ProductInfo().shareDir + "]が見つかりません",
+                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        return kRefused;
+    }
+    bool listed = false;
+    TDataSentakuListCtl list = Mirror(drive->root, listed);
+    if (!listed) return kFailed;
+    if (list.DataCount() >= kMaxSharedAreas) {
+        MessageDlg("これ以上の領域追加は行えません。(最大" + std::to_string(kMaxSharedAreas) + "件)",
+                   TMsgDlgType::Warning, {TMsgDlgBtn::OK});
+        return kRefused;
+    }
+    const std::string name = o.second.empty() ? list.GetNewServerFolderName(drive->root, 1) : o.second;
+    const TAreaResult added = AddSharedArea(list, drive->root, name);
+    if (added.outcome == TAreaOutcome::Done) std::cout << added.folder << "\n";
+    return ExitOf(added);
+}
+
+int Delete(const TShareOptions& o) {
+    TDataListRec row;
+    if (const int refused = MirroredRow(o.folder, row)) return refused;
+    TDataSentakuListCtl list = DataList();
+    list.sharedDrive = true;
+    return ExitOf(DeleteSharedData(list, row));
+}
+
+// The chooser's paste: the comparison (or the question about damaged data) needs --agree as its consent.
+int Copy(const TShareOptions& o) {
+    TDataListRec source, target;
+    if (const int refused = MirroredRow(o.folder, source)) return refused;
+    if (const int refused = MirroredRow(o.second, target)) return refused;
+    const TPastePlan plan = PlanSharedPaste(source, target);
+    if (plan.check.outcome != TAreaOutcome::Done) return ExitOf(plan.check);
+    std::string consent;
+    if (plan.sourceDamaged) {
+        consent = "このデータは破損データのため、データ間の照合チェックは行わずにコピーを行います。";
+    } else if (!plan.differences.empty()) {
+        consent = "データ照合チェックの結果\r以下の項目に違いが検出されました。";
+        for (const std::string& line : DifferenceTextLines(plan.differences))
+            consent += "\r" + line;
+    }
+    if (!consent.empty() && !o.agree) {
+        MessageDlg(consent + "\rコピーを続けるには --agree を付けて下さい。", TMsgDlgType::Warning,
+                   {TMsgDlgBtn::OK});
+        return kRefused;
+    }
+    TDataSentakuListCtl list = DataList();
+    list.sharedDrive = true;
+    return ExitOf(PasteSharedData(list, source, target));
+}
+
 } // namespace
 
 int RunShareCommand(const std::vector<std::string>& args) {
@@ -280,6 +396,9 @@ int RunShareCommand(const std::vector<std::string>& args) {
         if (options->action == "acquire") return Acquire(*options);
         if (options->action == "store") return Store(*options);
         if (options->action == "clear") return Clear(*options);
+        if (options->action == "delete") return Delete(*options);
+        if (options->action == "copy") return Copy(*options);
+        if (options->action == "add-area") return AddArea(*options);
         return List(*options);
     } catch (const EFileError& e) {
         // The drives or the shared folder could not be looked at: a failure, never "nothing there".

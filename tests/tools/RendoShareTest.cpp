@@ -4,6 +4,7 @@
 #include "db/FbDatabase.h"
 #include "db/FbQuery.h"
 #include "platform/AtomicFile.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "support/AccountingDbFixture.h"
 #include "support/ProcessRun.h"
@@ -261,6 +262,78 @@ TEST_F(RendoShareTest, WithoutASharedDriveThereIsNothingToListOrAcquire) {
     const TProcessRun wrong = test::RunRendo(
         tree.Path(), {"share", "list"}, JoinPath(tree.Sub("A"), "env.sh"), {{"SHOSEI_SHARED_DRIVES", "S"}});
     EXPECT_EQ(wrong.code, 2) << "a declaration that can't be read is a failure";
+}
+
+// The chooser's new area, paste and deletion as a script runs them: the comparison needs --agree, and a
+// data set another computer holds is neither pasted over nor deleted.
+TEST_F(RendoShareTest, AreasAreAddedPastedOntoAndDeletedButNeverWhileHeld) {
+    const TProcessRun area = Rendo("A", {"share", "add-area", "S", "--operator", "10"});
+    ASSERT_EQ(area.code, 0) << area.err;
+    const std::string target = tree.Sub("drive/QvShare/sv0002");
+    EXPECT_EQ(area.out, target + "\n");
+    TProcessRun copy = Rendo("A", {"share", "copy", shared, target, "--operator", "10"});
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    EXPECT_EQ(Hash(target), Hash(shared));
+
+    // A target with more journal entries than the source: told, and copied only with the consent.
+    TIniFile ini(JoinPath(target, "qvacc.ini"));
+    ini.WriteInteger("DATAINFO", "TOTALSIWAKE", 999999);
+    ini.Save();
+    test::ExecOn(JoinPath(shared, "qvacc.fdb"), {"UPDATE ACCDEF1 SET ENTTEXT='貼付元' WHERE REC=1"});
+    copy = Rendo("A", {"share", "copy", shared, target, "--operator", "10"});
+    EXPECT_EQ(copy.code, 1) << copy.err;
+    EXPECT_TRUE(Contains(copy.err, "　【コピー先】：999999 件")) << copy.err;
+    EXPECT_NE(Hash(target), Hash(shared));
+    copy = Rendo("A", {"share", "copy", shared, target, "--agree", "--operator", "10"});
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    EXPECT_EQ(DataName(target), "貼付元");
+
+    // Held by B: A can neither paste over it nor delete it; once B stored it, A deletes it.
+    ASSERT_EQ(Rendo("B", {"share", "acquire", target, "--operator", "10"}).code, 0);
+    copy = Rendo("A", {"share", "copy", shared, target, "--agree", "--operator", "10"});
+    EXPECT_EQ(copy.code, 1) << copy.err;
+    EXPECT_TRUE(Contains(copy.err, kInUse)) << copy.err;
+    TProcessRun deleted = Rendo("A", {"share", "delete", target, "--operator", "10"});
+    EXPECT_EQ(deleted.code, 1) << deleted.err;
+    EXPECT_TRUE(FileExists(JoinPath(target, "qvacc.fdb")));
+    ASSERT_EQ(Rendo("B", {"share", "store", target, "--operator", "10"}).code, 0);
+    deleted = Rendo("A", {"share", "delete", target, "--operator", "10"});
+    ASSERT_EQ(deleted.code, 0) << deleted.err;
+    EXPECT_FALSE(fs::exists(target));
+    const TProcessRun listed = Rendo("A", {"share", "list", "S"});
+    EXPECT_FALSE(Contains(listed.out, target)) << listed.out;
+}
+
+// A paste and an acquire of the same area at the same moment: the paste never writes under a computer
+// that holds the area, and an acquire never holds an area whose files a paste is replacing.
+TEST_F(RendoShareTest, PasteAndAcquireOfOneAreaAtTheSameMomentNeverOverlap) {
+    const std::string target = tree.Sub("drive/QvShare/sv0002");
+    ASSERT_EQ(Rendo("A", {"share", "add-area", "S", "--operator", "10"}).code, 0);
+    ASSERT_EQ(Rendo("A", {"share", "copy", shared, target, "--operator", "10"}).code, 0);
+    test::ExecOn(JoinPath(shared, "qvacc.fdb"), {"UPDATE ACCDEF1 SET ENTTEXT='貼付元' WHERE REC=1"});
+    const std::string before = Hash(target);
+
+    const test::TStartedProcess copy = test::StartProcess(
+        tree.Path(), "copy", Argv("A", {"share", "copy", shared, target, "--agree", "--operator", "10"}),
+        Env());
+    const test::TStartedProcess acquire = test::StartProcess(
+        tree.Path(), "acquire", Argv("B", {"share", "acquire", target, "--operator", "10"}), Env());
+    const TProcessRun pasted = copy.Wait(), acquired = acquire.Wait();
+    ASSERT_TRUE(pasted.code == 0 || acquired.code == 0) << pasted.err << acquired.err;
+    if (pasted.code == 0) EXPECT_EQ(Hash(target), Hash(shared));
+    if (pasted.code != 0) EXPECT_EQ(Hash(target), before);
+    if (acquired.code == 0) {
+        // B holds what the area holds now: acquired before the paste (refused) or after it (done).
+        EXPECT_EQ(Hash(Work("B")), Hash(target));
+        std::string marker;
+        ASSERT_TRUE(ReadWholeFile(JoinPath(target, "qvshare.lock"), marker));
+        EXPECT_TRUE(Contains(marker, "PLACE=" + tree.Sub("B/appdata/Quorvis/data") + "\n")) << marker;
+        if (pasted.code != 0) EXPECT_TRUE(Contains(pasted.err, kInUse)) << pasted.err;
+    } else {
+        EXPECT_EQ(pasted.code, 0) << "only the paste's hold turns the acquire into a read copy";
+        EXPECT_TRUE(Contains(acquired.err, kInUse)) << acquired.err;
+        EXPECT_FALSE(FileExists(JoinPath(target, "qvshare.lock")));
+    }
 }
 
 } // namespace
