@@ -121,12 +121,17 @@ TReply TDM::fnFileManConnected(const std::string& host) {
     const TReply present = AskFExist(path);
     if (!present.IsYes()) return present;
     if (IBFileMan.Connected()) return TReply::Yes();
-    try {
-        Connect(IBFileMan, DatabaseName(h, AppSettings().systemFolder, kFileManDbFile));
-    } catch (const std::exception& e) {
-        ReportFbError(e, "TDM.fnFileManConnected", "", false);
+    auto failed = [](const std::exception& e) {
         return TReply::Unknown("ファイル管理データベースの接続処理に失敗しました。\r\r[詳細情報]\r" +
                                std::string(e.what()));
+    };
+    try {
+        Connect(IBFileMan, DatabaseName(h, AppSettings().systemFolder, kFileManDbFile));
+    } catch (const EFbError& e) {
+        ReportFbError(e, "TDM.fnFileManConnected", "", false); // logged; the caller tells the user
+        return failed(e);
+    } catch (const std::exception& e) {
+        return failed(e);
     }
     return TReply::Yes();
 }
