@@ -25,6 +25,7 @@
 #include "support/TempTree.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -175,7 +177,7 @@ private slots:
                                         {test::RendoPath(), "export", scriptFolder, "--out", scriptFile},
                                         kScriptLogon);
             // The selection waits until the script holds the data set, so that both work on it at once.
-            if (sameDataSet) QTRY_VERIFY_WITH_TIMEOUT(HeldOrEnded(scriptFolder, script.pid), 120000);
+            if (sameDataSet) QVERIFY(WaitUntilHeldOrEnded(scriptFolder, script.pid));
         }
         ChooseInDialog("M001");
         QVERIFY2(form->DataConnected(), BoxesText().c_str());
@@ -264,13 +266,20 @@ private:
         recorder->Clear();
     }
 
-    // Does the server report the data set's database attached (asked through the wizard's module, as
-    // the installation's database user), or has the program that was to attach it ended already.
-    static bool HeldOrEnded(const std::string& folder, int pid) {
-        siginfo_t info{};
-        const bool ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                           info.si_pid != 0;
-        return ended || DM().AccDatInConnection(1, "", true, folder).IsYes();
+    // Waits until the server reports the data set's database attached (asked through the wizard's module,
+    // as the installation's database user) or the program that was to attach it has ended, whichever
+    // comes first: once detached, a program still runs a moment before it ends. False after two minutes.
+    static bool WaitUntilHeldOrEnded(const std::string& folder, int pid) {
+        const QDeadlineTimer bound(std::chrono::minutes(2));
+        while (!bound.hasExpired()) {
+            siginfo_t info{};
+            const bool ended =
+                ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                info.si_pid != 0;
+            if (ended || DM().AccDatInConnection(1, "", true, folder).IsYes()) return true;
+            QTest::qWait(20);
+        }
+        return false;
     }
 
     // The installation's settings for a module that only asks the server.
