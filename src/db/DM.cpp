@@ -114,18 +114,26 @@ bool TDM::fnAccDefConnected(const std::string& host, bool showErrors) {
     return IBDatabaseDEF.Connected();
 }
 
-bool TDM::fnFileManConnected(const std::string& host) {
+TReply TDM::fnFileManConnected(const std::string& host) {
+    const std::string h = HostOrSettings(host);
+    const std::string path = JoinPath(AppSettings().systemFolder, kFileManDbFile);
+    // A server looks at its own files; a failed question is no "missing file".
+    const TReply present = AskFExist(path);
+    if (!present.IsYes()) return present;
+    if (IBFileMan.Connected()) return TReply::Yes();
+    auto failed = [](const std::exception& e) {
+        return TReply::Unknown("ファイル管理データベースの接続処理に失敗しました。\r\r[詳細情報]\r" +
+                               std::string(e.what()));
+    };
     try {
-        const std::string h = HostOrSettings(host);
-        const std::string path = JoinPath(AppSettings().systemFolder, kFileManDbFile);
-        if (IsLocalInstallation() ? !FileExists(path) : true)
-            return false; // a server file check needs FILEOPERATION
-        if (IBFileMan.Connected()) return true;
         Connect(IBFileMan, DatabaseName(h, AppSettings().systemFolder, kFileManDbFile));
-        return IBFileMan.Connected();
-    } catch (const std::exception&) {
-        return false;
+    } catch (const EFbError& e) {
+        ReportFbError(e, "TDM.fnFileManConnected", "", false); // logged; the caller tells the user
+        return failed(e);
+    } catch (const std::exception& e) {
+        return failed(e);
     }
+    return TReply::Yes();
 }
 
 bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, bool recordOpening) {

@@ -43,7 +43,10 @@ public:
                                     const std::string& file);
 
     bool fnAccDefConnected(const std::string& host, bool showErrors);
-    bool fnFileManConnected(const std::string& host);
+    // Connects the file-manager database of the system folder when its file is there: yes connected, no
+    // the file is not there, unknown (with the message, not shown) when its presence could not be asked
+    // (the server did not answer) or the connection failed. In the server kinds the server is asked.
+    TReply fnFileManConnected(const std::string& host);
     bool fnAccDatConnected(const std::string& host, const std::string& folder, bool recordOpening);
     bool fnAccDatDisconnect(const std::string& folder, bool recordClosing, bool updateDataList);
     // Is the system (kind 0) or user (kind 1) database of the folder attached by anybody on the server;

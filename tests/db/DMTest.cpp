@@ -252,6 +252,24 @@ TEST_F(DMTest, LocalFileOperationsAndRefusedServerModes) {
     EXPECT_TRUE(recorder->Boxes().empty());
 }
 
+// A local installation looks for the file-manager database itself; a path that can't be looked at is
+// no "missing file".
+TEST_F(DMTest, LocalFileManagerDatabaseIsConnectedWhenItIsThere) {
+    EXPECT_TRUE(DM().fnFileManConnected("").IsNo());
+    MakeDatabase(tree.Sub("sys/qvfileman.fdb"), {"CREATE TABLE FILEMAN (X INTEGER)"});
+    EXPECT_TRUE(DM().fnFileManConnected("").IsYes());
+    EXPECT_EQ(DM().IBFileMan.DatabaseName, tree.Sub("sys/qvfileman.fdb"));
+    EXPECT_TRUE(DM().IBFileMan.Connected());
+    DM().IBFileMan.Close();
+    // A system folder behind a loop of links: what it holds can't be asked for.
+    ASSERT_EQ(::symlink(tree.Sub("loop-b").c_str(), tree.Sub("loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink(tree.Sub("loop-a").c_str(), tree.Sub("loop-b").c_str()), 0);
+    AppSettings().systemFolder = tree.Sub("loop-a");
+    EXPECT_TRUE(DM().fnFileManConnected("").IsUnknown());
+    EXPECT_FALSE(DM().IBFileMan.Connected());
+    EXPECT_TRUE(recorder->Boxes().empty());
+}
+
 TEST_F(DMTest, ServerInstallationUsesTheHostForm) {
     test::FbTestServer server(tree.Path(), "ORVEN", "tulvim");
     AppSettings().connectionKind = 1;

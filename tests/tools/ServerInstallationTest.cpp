@@ -396,6 +396,33 @@ TEST_F(ServerInstallationTest, ServerWithoutTheModuleSaysTheProceduresAreMissing
     EXPECT_NE(boxes[0].find("libshosei_udr.so"), std::string::npos) << boxes[0];
 }
 
+// The file-manager database is looked for by the server: there, it is connected through the server;
+// missing, the answer is "no"; with the server gone, the question could not be asked, which is no "no".
+TEST_F(ServerInstallationTest, FileManagerDatabaseIsAskedOfTheServer) {
+    InitAndStart();
+    UseServerKind();
+    CreateDM();
+    ASSERT_TRUE(DM().fnAccDefConnected("", true));
+    EXPECT_TRUE(DM().fnFileManConnected("").IsNo());
+    EXPECT_FALSE(DM().IBFileMan.Connected());
+
+    // A copy of the system database stands in for the file-manager database the server keeps.
+    const std::string fileMan = JoinPath(SystemFolder(), "qvfileman.fdb");
+    fs::copy_file(JoinPath(SystemFolder(), "qvaccdef.fdb"), fileMan);
+    EXPECT_TRUE(DM().fnFileManConnected("").IsYes()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(DM().IBFileMan.Connected());
+    EXPECT_EQ(DM().IBFileMan.DatabaseName, AppSettings().hostName + ":" + fileMan);
+    DM().IBFileMan.Close();
+
+    ASSERT_EQ(Rendo({"server", "stop", dir}).code, 0);
+    const TReply gone = DM().fnFileManConnected("");
+    EXPECT_TRUE(gone.IsUnknown());
+    EXPECT_NE(gone.Message().find("サーバーへのファイル操作(FEXIST)に失敗しました。"), std::string::npos)
+        << gone.Message();
+    EXPECT_FALSE(DM().IBFileMan.Connected());
+    EXPECT_TRUE(fs::exists(fileMan));
+}
+
 TEST_F(ServerInstallationTest, WrongHostAndClosedPortGiveTheLogonsReasons) {
     InitAndStart();
     const TFbServerPlace place = Place();
