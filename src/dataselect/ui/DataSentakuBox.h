@@ -66,7 +66,7 @@ public:
     bool Descending() const { return descending_; }
     // The record of the grid's current row; nullptr when there is none.
     const TDataListRec* CurrentRec() const;
-    QTimer& SearchTimer() { return searchTimer_; }
+    QTimer& SearchTimer();
 
     void done(int result) override;
 
@@ -85,8 +85,6 @@ private:
     void UpdateKeys();
     bool F12Enabled() const;
     bool GridResponsive() const;
-    void SearchKey(const QString& character);
-    void SearchTimerFired();
     void RestoreFolderOnCancel();
     void WireKensaku();
     void EnableKensaku(bool conditionsInUse);
@@ -118,8 +116,7 @@ private:
     QPushButton* sharedGetButton_ = nullptr;
     QPushButton* sharedPutButton_ = nullptr;
     std::array<QPushButton*, 10> keys_{}; // ESC, F1..F8, F12
-    QString searchText_;
-    QTimer searchTimer_;
+    class TCodeSearch* codeSearch_ = nullptr;
     TDataListKensakuBox* kensakuBox_ = nullptr;
     class TDataSyosaiInfoBox* syosaiBox_ = nullptr;
 };
