@@ -349,6 +349,21 @@ private slots:
         QCOMPARE(Q(shown.folder), Q(aoba));
         QCOMPARE(Q(shown.dataName), QString::fromUtf8("アオバ商事"));
         QVERIFY(recorder->Boxes().empty());
+
+        // An in-use mark left on the shared data set is cleared there: STATUS 1 in the shared folder.
+        SetStatus(aoba, dsInUse);
+        WhenModalShows<TDataSyosaiInfoBox>([](TDataSyosaiInfoBox& details) {
+            auto* clear = details.findChild<QCheckBox*>("chkStatusClear");
+            QVERIFY(clear && clear->isVisibleTo(&details));
+            clear->setChecked(true);
+            QTest::mouseClick(details.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        });
+        QTest::mouseClick(box->ButtonNamed("btnInfo"), Qt::LeftButton);
+        QCOMPARE(TIniFile(TDataInfomation::IniFileName(aoba)).ReadInteger("DATASTS", "STATUS", 0),
+                 int(dsFree));
+        QVERIFY(box->isVisible());
+        QCOMPARE(Q(ExtractFileName(box->CurrentRec()->PASNAME)), QStringLiteral("sv0001"));
+        QVERIFY(recorder->Boxes().empty());
     }
 
     void deletingIsCheckedHereAndPrintingIsNotAvailable() {
