@@ -92,6 +92,10 @@ std::string StaleMarkText(const TDataInfomationRec& rec);
 // number and name, then `message`.
 std::string DataOperatorBoxText(const std::string& title, const std::string& folder,
                                 const TDataInfomationRec& rec, const std::string& message);
+// The box about a shared data set: the title line, its shared folder, the number (when there is one)
+// and name of the operator of its share mark, then `message`.
+std::string ShareBoxText(const std::string& folder, const TDataInfomationRec& info,
+                         const std::string& message);
 // "このデータは、<status name>のため処理が行えません。"
 std::string StatusForbidsText(int status);
 

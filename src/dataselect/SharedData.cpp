@@ -26,7 +26,8 @@ bool HasDataFile(const std::string& folder) {
     return FileExists(JoinPath(folder, TDM::kUserDbFile));
 }
 
-// The box about the shared data set: its folder and the operator of its share mark, then the message.
+} // namespace
+
 std::string ShareBoxText(const std::string& folder, const TDataInfomationRec& info,
                          const std::string& message) {
     const int group = AppSettings().groupId * 10000;
@@ -37,6 +38,8 @@ std::string ShareBoxText(const std::string& folder, const TDataInfomationRec& in
     if (info.shareOpCode != 0) text += std::to_string(opNumber);
     return text + "\r\r【オペレータ名】\r　" + info.shareOpName + "\r\r" + message;
 }
+
+namespace {
 
 // The working copy of a child: its shared folder with the parent's shared folder replaced by the parent's
 // working copy.

@@ -206,8 +206,10 @@ private slots:
         OpenBox();
         SelectRec(2);
         QVERIFY(box->ButtonNamed("btnKyoyuGet")->isEnabled());
+        // The chooser cancelled: nothing is chosen, the slot stays empty.
+        box->chooseSharedFolder_ = [](QWidget*, std::string&, std::string&) { return false; };
         QTest::mouseClick(box->ButtonNamed("btnKyoyuGet"), Qt::LeftButton);
-        QVERIFY(recorder->Boxes().empty()); // without a chooser nothing is chosen
+        QVERIFY(recorder->Boxes().empty());
         QVERIFY(CurrentRec().NETDRIVE == 0);
 
         int asked = 0;
@@ -230,7 +232,7 @@ private slots:
         QCOMPARE(Hash(slotWork), Hash(other));
         QVERIFY(Marker(other).find("PLACE=" + tree->Sub("A/appdata/Quorvis/data") + "\n") !=
                 std::string::npos);
-        QCOMPARE(SysDef().zenkaiDrive, std::string("S"));
+        QCOMPARE(SysDef().zenkaiDrive, std::string("S:"));
     }
 
 private:

@@ -8,7 +8,9 @@
 #include "dataselect/DataSentakuRows.h"
 #include "dataselect/ui/DataListKensakuBox.h"
 #include "dataselect/ui/DataPlacePanel.h"
+#include "dataselect/ui/DataSentakuGrid.h"
 #include "dataselect/ui/DataSentakuModel.h"
+#include "dataselect/ui/ServerSentakuBox.h"
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/ErrorReport.h"
@@ -25,7 +27,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -39,50 +40,10 @@ namespace {
 constexpr int kAnyKey[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
                            Qt::Key_F5,     Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F12};
 constexpr const char* kKeyNames[] = {"ESC", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F12"};
-constexpr int kColumnWidths[kDataSentakuColCount] = {40, 70, 248, 80, 180, 200, 90};
 constexpr const char* kNotResponsive = "データリストが応答状態ではないので処理は行えません。";
 
 bool ServerKind() {
     return IsServerConnection(AppSettings().connectionKind);
-}
-
-// A stored colour of the operator (blue, green, red from the high to the low byte).
-QColor OperatorColor(int value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-QIcon DrawnIcon(const QColor& colour, bool lock) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour.darker(), 1.5));
-    p.setBrush(colour);
-    if (lock) {
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(4, 1, 8, 9), 0, 180 * 16);
-        p.setBrush(colour);
-        p.drawRect(QRectF(3, 7, 10, 8));
-    } else {
-        p.drawEllipse(QRectF(2, 2, 12, 12));
-    }
-    return QIcon(pixmap);
-}
-
-// The character a key adds to the search by code: digits and letters, the digits and operators of the
-// numeric pad, and the ASCII punctuation keys; none for any other key.
-QString SearchCharacter(const QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    if (mods != Qt::NoModifier) return {};
-    const int key = event->key();
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return QString(QChar(key));
-    const QString text = event->text();
-    if (text.size() == 1) {
-        const QChar c = text.at(0);
-        if (c.unicode() > 0x20 && c.unicode() < 0x7F && (c.isPunct() || c.isSymbol())) return text;
-    }
-    return {};
 }
 
 } // namespace
@@ -100,6 +61,7 @@ void TDataSentakuBox::Build() {
     setObjectName("DataSentakuBox");
     list_.connectionKind = AppSettings().connectionKind;
     info_.connectionKind = AppSettings().connectionKind;
+    chooseSharedFolder_ = &TServerSentakuBox::Execute;
     kensaku_.listType = 0;
     const bool server = ServerKind();
     setWindowTitle(
@@ -157,47 +119,21 @@ void TDataSentakuBox::Build() {
     connect(infoButton_, &QPushButton::clicked, this, [this] { ShowDetails(); });
 
     // The search text, shown over the list while it is typed.
-    searchLabel_ = new QLabel(this);
-    searchLabel_->setObjectName("lblSearch");
-    searchLabel_->setStyleSheet(
-        "QLabel { background: #ffff80; border: 1px solid #808000; padding: 1px 6px; }");
-    searchLabel_->hide();
-    searchTimer_.setSingleShot(true);
-    connect(&searchTimer_, &QTimer::timeout, this, [this] { SearchTimerFired(); });
+    searchLabel_ = MakeCodeSearchLabel(this);
 
     // The list.
     model_ = new TDataSentakuModel(this);
     model_->SetAppDataFolder(AppSettings().appDataFolder);
-    model_->SetIcons(DrawnIcon(QColor(200, 150, 0), true), DrawnIcon(QColor(0, 120, 215), false));
-    model_->SetAlternateColor(server
-                                  ? QColor(0xEE, 0xF5, 0xFF)
-                                  : (SysDef().netColor1 != 0 ? OperatorColor(SysDef().netColor1) : QColor()));
+    model_->SetIcons(DrawnListIcon(QColor(200, 150, 0), true), DrawnListIcon(QColor(0, 120, 215), false));
+    model_->SetAlternateColor(AlternateRowColour(server));
     const std::string productVersion = ReadInstalledProduct().version;
     model_->SetUpdateLockCheck([productVersion](const TDataListRec& rec) {
         return rec.UPDATE_LOCK != 0 && !productVersion.empty() &&
                !VersionAccepted(VersionText(rec.VER_MAJOR, rec.VER_MINOR1, rec.VER_MINOR2), productVersion);
     });
-    grid_ = new QTableView(this);
+    grid_ = MakeDataSentakuGrid(this, model_, server ? colLock : colShared);
     grid_->setObjectName("DataGrid");
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setDefaultSectionSize(20);
-    grid_->setWordWrap(false);
-    if (!SysDef().gridFontName.empty() && SysDef().gridFontSize > 0) {
-        QFont font = JapaneseUiFont(12);
-        font.setPointSize(SysDef().gridFontSize);
-        grid_->setFont(font);
-    }
-    grid_->horizontalHeader()->setSectionsClickable(true);
-    grid_->horizontalHeader()->setHighlightSections(false);
-    for (int c = 0; c < kDataSentakuColCount; ++c) {
-        const bool shown = c <= colVersion || (c == colLock && server) || (c == colShared && !server);
-        grid_->setColumnHidden(c, !shown);
-        if (shown) grid_->setColumnWidth(c, c <= colVersion ? kColumnWidths[c] : 32);
-    }
+    codeSearch_ = new TCodeSearch(grid_, model_, searchLabel_, this);
     grid_->installEventFilter(this);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { SortByColumn(c); });
@@ -230,6 +166,10 @@ QPushButton* TDataSentakuBox::KeyButton(int key) const {
     for (size_t i = 0; i < keys_.size(); ++i)
         if (kAnyKey[i] == key) return keys_[i];
     return nullptr;
+}
+
+QTimer& TDataSentakuBox::SearchTimer() {
+    return codeSearch_->Timer();
 }
 
 QPushButton* TDataSentakuBox::ButtonNamed(const QString& objectName) const {
@@ -320,10 +260,7 @@ void TDataSentakuBox::PlaceChanged() {
 }
 
 void TDataSentakuBox::SelectRow(int row) {
-    if (row < 0 || row >= model_->rowCount()) return;
-    const int column = grid_->isColumnHidden(colNo) ? colCode : colNo;
-    grid_->setCurrentIndex(model_->index(row, column));
-    grid_->selectRow(row);
+    SelectGridRow(grid_, row);
 }
 
 const TDataListRec* TDataSentakuBox::CurrentRec() const {
@@ -333,19 +270,7 @@ const TDataListRec* TDataSentakuBox::CurrentRec() const {
 }
 
 void TDataSentakuBox::SortByColumn(int column) {
-    if (column >= colCode && column <= colVersion) {
-        if (column == sortColumn_)
-            descending_ = !descending_;
-        else
-            descending_ = false;
-        sortColumn_ = column;
-    } else if (column == colNo) {
-        descending_ = sortColumn_ == colNo || sortColumn_ == -1 ? !descending_ : false;
-        sortColumn_ = colNo;
-    } else {
-        return;
-    }
-    ReadListing();
+    if (HeaderClickOrder(column, true, sortColumn_, descending_)) ReadListing();
 }
 
 bool TDataSentakuBox::GridResponsive() const {
@@ -556,29 +481,9 @@ bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event) {
             keyPressEvent(key);
             return true;
         }
-        const QString character = SearchCharacter(key);
-        if (!character.isEmpty()) {
-            SearchKey(character);
-            return true;
-        }
+        if (codeSearch_->Key(key)) return true;
     }
     return TBSDI::eventFilter(watched, event);
-}
-
-void TDataSentakuBox::SearchKey(const QString& character) {
-    const bool first = searchText_.isEmpty();
-    if (searchText_.size() < 8) searchText_ += character;
-    searchLabel_->setText(searchText_);
-    searchLabel_->show();
-    searchTimer_.start(first ? 500 : 1000);
-}
-
-void TDataSentakuBox::SearchTimerFired() {
-    const int current = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
-    const int row = FindRowByCodePrefix(model_->Codes(), current, searchText_.toStdString());
-    if (row >= 0) SelectRow(row);
-    searchText_.clear();
-    searchLabel_->hide();
 }
 
 void RegisterDataSentakuBox() {

@@ -61,8 +61,8 @@ public:
     // "共有保管": stores the current acquired row back after its checks.
     void StoreShared();
     // The shared-data chooser: given the dialog as owner, it lets the user choose a shared folder and
-    // hands back the folder and its name (true), or is cancelled (false). Until a chooser is set nothing
-    // can be chosen.
+    // hands back the folder and its name (true), or is cancelled (false). The shared-data chooser
+    // TServerSentakuBox unless another is set (tests answer in its place).
     std::function<bool(QWidget*, std::string& sharedFolder, std::string& name)> chooseSharedFolder_;
 
     QTableView* Grid() const { return grid_; }
@@ -76,7 +76,7 @@ public:
     bool Descending() const { return descending_; }
     // The record of the grid's current row; nullptr when there is none.
     const TDataListRec* CurrentRec() const;
-    QTimer& SearchTimer() { return searchTimer_; }
+    QTimer& SearchTimer();
 
     void done(int result) override;
 
@@ -95,8 +95,6 @@ private:
     void UpdateKeys();
     bool F12Enabled() const;
     bool GridResponsive() const;
-    void SearchKey(const QString& character);
-    void SearchTimerFired();
     void RestoreFolderOnCancel();
     void WireKensaku();
     void EnableKensaku(bool conditionsInUse);
@@ -134,8 +132,7 @@ private:
     QPushButton* sharedGetButton_ = nullptr;
     QPushButton* sharedPutButton_ = nullptr;
     std::array<QPushButton*, 10> keys_{}; // ESC, F1..F8, F12
-    QString searchText_;
-    QTimer searchTimer_;
+    class TCodeSearch* codeSearch_ = nullptr;
     TDataListKensakuBox* kensakuBox_ = nullptr;
     class TDataSyosaiInfoBox* syosaiBox_ = nullptr;
 };

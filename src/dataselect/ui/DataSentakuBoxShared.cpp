@@ -3,6 +3,7 @@
 // progress window, so the dialog keeps repainting.
 #include "core/QtText.h"
 #include "dataselect/DataInfomation.h"
+#include "dataselect/ServerSentaku.h"
 #include "dataselect/SharedStore.h"
 #include "dataselect/ui/DataSentakuBox.h"
 #include "dataselect/ui/DataSentakuModel.h"
@@ -112,7 +113,7 @@ void TDataSentakuBox::AcquireIntoSlot(int row) {
     try {
         const std::vector<TSharedDrive> drives = SharedDrives(ProductInfo().shareDir);
         if (const TSharedDrive* drive = DriveOfPath(drives, sharedFolder))
-            SysDef().zenkaiDrive = std::string(1, drive->letter);
+            SysDef().zenkaiDrive = DriveSettingText(drive->letter);
     } catch (const std::exception&) {
         // The drives can't be read now: the drive chosen before stays the one remembered.
     }

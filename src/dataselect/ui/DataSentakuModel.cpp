@@ -55,7 +55,9 @@ QVariant TDataSentakuModel::data(const QModelIndex& index, int role) const {
             DataSentakuCellText(rec, column, r.child >= 0, r.parent, r.child, appDataFolder_));
     case Qt::DecorationRole:
         if (column == colLock && rec.DATALOCK != 0) return lockedIcon_;
-        if (column == colShared && rec.NETDRIVE == 1 && rec.KYOYULOCK != 1) return sharedIcon_;
+        if (column == colShared &&
+            (sharedIconRule_ ? sharedIconRule_(rec) : rec.NETDRIVE == 1 && rec.KYOYULOCK != 1))
+            return sharedIcon_;
         return {};
     case Qt::TextAlignmentRole:
         if (column == colNo) return QVariant(Qt::AlignRight | Qt::AlignVCenter);

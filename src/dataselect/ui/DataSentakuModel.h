@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QIcon>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
     void SetUpdateLockCheck(std::function<bool(const TDataListRec&)> check) {
         updateLockCheck_ = std::move(check);
     }
+    // Decides which rows show the shared icon; without a rule, a shared row not acquired here (stored on
+    // the shared drive).
+    void SetSharedIconRule(std::function<bool(const TDataListRec&)> rule) {
+        sharedIconRule_ = std::move(rule);
+    }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -56,6 +62,7 @@ private:
     QColor alternateColor_;
     QIcon lockedIcon_, sharedIcon_;
     std::function<bool(const TDataListRec&)> updateLockCheck_;
+    std::function<bool(const TDataListRec&)> sharedIconRule_;
 };
 
 } // namespace shosei
