@@ -210,7 +210,9 @@ TReply TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnCo
 TReply TDM::AccDatWorkedOnElsewhere() {
     try {
         // The server lists a database as attached whatever the attachment does; the database's own list
-        // of attachments names the process of each, and a status read names itself.
+        // of attachments names the process of each, and a status read names itself. The list shows
+        // every user's attachments only to an administrator, which the installation's user is wherever
+        // the server answered AccDatInConnection (the same mapping to RDB$ADMIN): ask it after that.
         const int64_t others = InTransaction(IBTransactionDAT, [&] {
             TFbQuery q(IBTransactionDAT);
             q.SetSQL("SELECT COUNT(*) AS RECCNT FROM MON$ATTACHMENTS");
