@@ -291,7 +291,7 @@ int TDataInfomation::GetDataInfoRec() {
 int TDataInfomation::GetFolderDataInfoRec(const std::string& folder) {
     TDM& dm = DM();
     if (!dm.FExist(DataFile(folder))) return 0;
-    if (!dm.fnAccDatConnected("", folder, false)) return 0;
+    if (!dm.fnAccDatConnectedToRead("", folder)) return 0;
     int result = 0;
     try {
         result = GetDataInfoRec();
@@ -426,17 +426,21 @@ int TDataInfomation::ReadServer(const std::string& host, const std::string& fold
             const TReply attached = dm.AccDatInConnection(1, host, true, folder);
             if (attached.IsUnknown()) {
                 result = kStatusNotRead;
-            } else if (dm.fnAccDatConnected(host, folder, false)) {
+            } else if (dm.fnAccDatConnectedToRead(host, folder)) {
                 int read = 0;
+                TReply worked = TReply::No();
                 try {
                     read = GetDataInfoRec();
+                    // Attached may mean only that other programs read the information just now, as
+                    // this read does: only an attachment that works on the data set makes it in use.
+                    if (read == 1 && attached.IsYes()) worked = dm.AccDatWorkedOnElsewhere();
                 } catch (...) {
                     dm.fnAccDatDisconnect(folder, false, false);
                     throw;
                 }
                 dm.fnAccDatDisconnect(folder, false, false);
-                rec_.status = attached.IsYes() ? dsInUse : dsFree;
-                if (read != 1) result = kStatusNotRead;
+                rec_.status = worked.IsYes() ? dsInUse : dsFree;
+                if (read != 1 || worked.IsUnknown()) result = kStatusNotRead;
             } else {
                 rec_.status = dsNoData;
             }

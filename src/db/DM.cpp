@@ -91,13 +91,14 @@ std::string TDM::DefaultUserDataFolder() const {
     return AppSettings().userDataFolder;
 }
 
-void TDM::Connect(TFbDatabase& db, const std::string& name) {
+void TDM::Connect(TFbDatabase& db, const std::string& name, const std::string& processName) {
     db.SQLDialect = 3;
     db.Params.clear();
     db.DatabaseName = name;
     db.Params.push_back("user_name=" + AppSettings().dbUser);
     db.Params.push_back("password=" + AppSettings().dbPassword);
     db.Params.push_back("lc_ctype=SJIS_0208");
+    if (!processName.empty()) db.Params.push_back("process_name=" + processName);
     db.Open();
 }
 
@@ -137,11 +138,20 @@ TReply TDM::fnFileManConnected(const std::string& host) {
 }
 
 bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, bool recordOpening) {
+    return ConnectAccDat(host, folder, recordOpening, {});
+}
+
+bool TDM::fnAccDatConnectedToRead(const std::string& host, const std::string& folder) {
+    return ConnectAccDat(host, folder, false, kStatusReadProcess);
+}
+
+bool TDM::ConnectAccDat(const std::string& host, const std::string& folder, bool recordOpening,
+                        const std::string& processName) {
     const std::string h = HostOrSettings(host);
     const std::string f = folder.empty() ? DefaultUserDataFolder() : folder;
     try {
         IBDatabaseDAT.Close();
-        Connect(IBDatabaseDAT, DatabaseName(h, f, kUserDbFile));
+        Connect(IBDatabaseDAT, DatabaseName(h, f, kUserDbFile), processName);
         if (recordOpening && onRecordOpened) onRecordOpened(f);
         return IBDatabaseDAT.Connected();
     } catch (const EFbError& e) {
@@ -203,6 +213,30 @@ TReply TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwnCo
         }
     }
     return inUse;
+}
+
+TReply TDM::AccDatWorkedOnElsewhere() {
+    try {
+        // The server lists a database as attached whatever the attachment does; the database's own list
+        // of attachments names the process of each, and a status read names itself. The list shows
+        // every user's attachments only to an administrator, which the installation's user is wherever
+        // the server answered AccDatInConnection (the same mapping to RDB$ADMIN): ask it after that.
+        const int64_t others = InTransaction(IBTransactionDAT, [&] {
+            TFbQuery q(IBTransactionDAT);
+            q.SetSQL("SELECT COUNT(*) AS RECCNT FROM MON$ATTACHMENTS");
+            q.AddSQL("WHERE (MON$ATTACHMENT_ID<>CURRENT_CONNECTION)AND(MON$SYSTEM_FLAG=0)");
+            q.AddSQL("AND (MON$REMOTE_PROCESS IS DISTINCT FROM :PROCESS)");
+            q.ParamByName("PROCESS").SetString(kStatusReadProcess);
+            q.Open();
+            return q.FieldByName("RECCNT").AsInt64();
+        });
+        return TReply::Of(others > 0);
+    } catch (const std::exception& e) {
+        // Nobody can be said to work on it or not: the caller must not take the data set for free.
+        ReportFbError(e, "TDM.AccDatWorkedOnElsewhere", "データベースの使用情報の取得に失敗しました。", true);
+        return TReply::Unknown("データベースの使用情報の取得に失敗しました。\r\r[詳細情報]\r" +
+                               std::string(e.what()));
+    }
 }
 
 bool TDM::AccDatDropDatabase(const std::string& host, const std::string& folder) {

@@ -48,11 +48,22 @@ public:
     // (the server did not answer) or the connection failed. In the server kinds the server is asked.
     TReply fnFileManConnected(const std::string& host);
     bool fnAccDatConnected(const std::string& host, const std::string& folder, bool recordOpening);
+    // Connects the folder's user database only to read what the data set is and who holds it (the
+    // status reads of every program): the attachment carries the process name kStatusReadProcess, by
+    // which the in-use check tells it from an attachment that works on the data set. Never records.
+    bool fnAccDatConnectedToRead(const std::string& host, const std::string& folder);
     bool fnAccDatDisconnect(const std::string& folder, bool recordClosing, bool updateDataList);
     // Is the system (kind 0) or user (kind 1) database of the folder attached by anybody on the server;
-    // unknown (reported, and with the message) when the server can't tell.
+    // unknown (reported, and with the message) when the server can't tell. Another program's status read
+    // counts too: AccDatWorkedOnElsewhere tells them apart.
     TReply AccDatInConnection(int kind, const std::string& host, bool keepOwnConnection,
                               const std::string& folder);
+    // Does any other attachment of the open user database work on it: one that is neither this one nor a
+    // status read (of this program or another). Asked of the database itself (MON$ATTACHMENTS); unknown
+    // (reported, and with the message) when it can't be asked.
+    TReply AccDatWorkedOnElsewhere();
+    // The process name of the status reads' attachments.
+    static constexpr const char* kStatusReadProcess = "shosei-rendo status read";
     bool AccDatDropDatabase(const std::string& host, const std::string& folder);
     // Full validation of a database file; protocol 0 TCP (with host), 3 local. Yes: sound; no: the
     // validation found damage; unknown (with the message): it could not be run (refused, unreachable,
@@ -177,7 +188,9 @@ public:
     static void SplitDataPath(const std::string& path, int& rec, int& rowNo);
 
 private:
-    void Connect(TFbDatabase& db, const std::string& name);
+    void Connect(TFbDatabase& db, const std::string& name, const std::string& processName = {});
+    bool ConnectAccDat(const std::string& host, const std::string& folder, bool recordOpening,
+                       const std::string& processName);
     // Company information and operator settings: the reads and writes without their own reporting.
     TRegValue GetSysRegRaw(const std::string& typeName, const std::string& code, int opCode,
                            const std::string& defaultText);

@@ -75,6 +75,8 @@ void FillConnectionParams(TXpb& dpb, const std::vector<std::string>& params, int
             dpb.String(isc_dpb_sql_role_name, value);
         else if (key == "config")
             dpb.String(isc_dpb_config, value);
+        else if (key == "process_name")
+            dpb.String(isc_dpb_process_name, value);
         else
             throw EFbError("接続パラメータが正しくありません: " + key, isc_bad_dpb_content, -902);
     }

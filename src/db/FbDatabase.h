@@ -33,7 +33,8 @@ public:
     TFbDatabase& operator=(const TFbDatabase&) = delete;
 
     std::string DatabaseName;
-    // "user_name=...", "password=...", "lc_ctype=...", "sql_role_name=..."; the password is never shown.
+    // "user_name=...", "password=...", "lc_ctype=...", "sql_role_name=...", "process_name=..." (the name
+    // the server shows for the attachment in MON$ATTACHMENTS); the password is never shown.
     std::vector<std::string> Params;
     int SQLDialect = 3;
 

@@ -1,7 +1,8 @@
 // The operator lock of a data-list row and the in-use check in the server connection kind, against a real
 // Firebird server on 127.0.0.1 reached as the installation's database user (not the administrator):
 // locking a free row, releasing one's own lock, keeping another operator's, a row changed since it was
-// listed, and two operators clicking the same row at once from two programs.
+// listed, two operators clicking the same row at once from two programs, and another program that only
+// reads the data set (no use) or works on it (in use).
 #include "dataselect/DataInfomation.h"
 #include "dataselect/DataListRefresh.h"
 #include "dataselect/DataLock.h"
@@ -80,6 +81,44 @@ protected:
     std::unique_ptr<test::FbTestServer> server;
     TDataSentakuListCtl list;
     TDataInfomation info;
+};
+
+// Another program holding the data set's user database open until the test ends it (data_set_holder):
+// "read" as a status read of the data selection holds it, "work" as the wizard holds the chosen one.
+class THeldDataSet {
+public:
+    THeldDataSet(const test::TempTree& tree, const std::string& mode, const std::string& folder)
+        : mark_(tree.Sub("hold-" + mode + "/held-" + mode)), gate_(tree.Sub("hold-" + mode + "/end")) {
+        ForceDirectories(ExtractFileDir(gate_));
+        process_ = test::StartProcess(tree.Path(), "holder-" + mode,
+                                      {SHOSEI_DATA_SET_HOLDER_PATH, mode, AppSettings().hostName,
+                                       AppSettings().systemFolder, folder, gate_});
+        while (!FileExists(mark_))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~THeldDataSet() { End(); }
+    THeldDataSet(const THeldDataSet&) = delete;
+    THeldDataSet& operator=(const THeldDataSet&) = delete;
+
+    // Empty when the database is held; the holder's mark ("failed") and output otherwise.
+    std::string Failure() const {
+        std::string text, err;
+        ReadWholeFile(mark_, text);
+        if (!text.empty()) ReadWholeFile(process_.errPath, err);
+        return text + err;
+    }
+    // Lets the holder close the database and end; waits until it has.
+    void End() {
+        if (ended_) return;
+        ended_ = true;
+        WriteFileAtomic(gate_, "");
+        process_.Wait();
+    }
+
+private:
+    std::string mark_, gate_;
+    test::TStartedProcess process_;
+    bool ended_ = false;
 };
 
 TEST_F(DataLockServerTest, LockColumnLocksReleasesAndKeepsAnotherOperatorsLock) {
@@ -182,6 +221,48 @@ TEST_F(DataLockServerTest, InUseCheckWorksForTheInstallationsDatabaseUser) {
     other.Close();
     EXPECT_TRUE(DM().AccDatInConnection(1, "", true, folder).IsNo());
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
+TEST_F(DataLockServerTest, AnotherProgramsStatusReadIsNoUseButAProgramWorkingOnTheDataIs) {
+    THeldDataSet reader(tree, "read", folder);
+    ASSERT_EQ(reader.Failure(), "");
+    // The server lists the database as attached while the other program only reads it.
+    ASSERT_TRUE(DM().AccDatInConnection(1, "", true, folder).IsYes());
+    EXPECT_EQ(info.ReadIniFile(folder), 1);
+    EXPECT_EQ(info.Rec().status, dsFree);
+    EXPECT_EQ(info.Rec().dataName, "みなと");
+    // The lock column takes it for free: it locks and releases.
+    TDataListRec rec = Row();
+    EXPECT_TRUE(ToggleDataLock(list, info, rec));
+    EXPECT_EQ(Row().DATALOCK, 12);
+    rec = Row();
+    EXPECT_TRUE(ToggleDataLock(list, info, rec));
+    EXPECT_EQ(Row().DATALOCK, 0);
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+
+    // A program that works on the data set makes it in use, while the other one reads it too.
+    THeldDataSet worker(tree, "work", folder);
+    ASSERT_EQ(worker.Failure(), "");
+    EXPECT_EQ(info.ReadIniFile(folder), 1);
+    EXPECT_EQ(info.Rec().status, dsInUse);
+    rec = Row();
+    EXPECT_FALSE(ToggleDataLock(list, info, rec));
+    EXPECT_EQ(Row().DATALOCK, 0);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("このデータは、使用中のため"), std::string::npos) << BoxTexts()[0];
+
+    reader.End();
+    EXPECT_EQ(info.ReadIniFile(folder), 1);
+    EXPECT_EQ(info.Rec().status, dsInUse) << "the worker alone";
+    worker.End();
+    EXPECT_EQ(info.ReadIniFile(folder), 1);
+    EXPECT_EQ(info.Rec().status, dsFree);
+}
+
+TEST_F(DataLockServerTest, UseThatCannotBeAskedIsUnknown) {
+    // Without a user database to ask, nobody can be said not to work on it.
+    ASSERT_FALSE(DM().IBDatabaseDAT.Connected());
+    EXPECT_TRUE(DM().AccDatWorkedOnElsewhere().IsUnknown());
 }
 
 } // namespace
