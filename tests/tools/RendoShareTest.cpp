@@ -320,15 +320,20 @@ TEST_F(RendoShareTest, PasteAndAcquireOfOneAreaAtTheSameMomentNeverOverlap) {
         tree.Path(), "acquire", Argv("B", {"share", "acquire", target, "--operator", "10"}), Env());
     const TProcessRun pasted = copy.Wait(), acquired = acquire.Wait();
     ASSERT_TRUE(pasted.code == 0 || acquired.code == 0) << pasted.err << acquired.err;
-    if (pasted.code == 0) EXPECT_EQ(Hash(target), Hash(shared));
-    if (pasted.code != 0) EXPECT_EQ(Hash(target), before);
+    if (pasted.code == 0) {
+        EXPECT_EQ(Hash(target), Hash(shared));
+    } else {
+        EXPECT_EQ(Hash(target), before);
+    }
     if (acquired.code == 0) {
         // B holds what the area holds now: acquired before the paste (refused) or after it (done).
         EXPECT_EQ(Hash(Work("B")), Hash(target));
         std::string marker;
         ASSERT_TRUE(ReadWholeFile(JoinPath(target, "qvshare.lock"), marker));
         EXPECT_TRUE(Contains(marker, "PLACE=" + tree.Sub("B/appdata/Quorvis/data") + "\n")) << marker;
-        if (pasted.code != 0) EXPECT_TRUE(Contains(pasted.err, kInUse)) << pasted.err;
+        if (pasted.code != 0) {
+            EXPECT_TRUE(Contains(pasted.err, kInUse)) << pasted.err;
+        }
     } else {
         EXPECT_EQ(pasted.code, 0) << "only the paste's hold turns the acquire into a read copy";
         EXPECT_TRUE(Contains(acquired.err, kInUse)) << acquired.err;
