@@ -159,4 +159,16 @@ void TDataListKensakuBox::Take(TDataKensakuRec& rec) const {
     rec.JYOKENUSE = chkUse->isChecked() ? 1 : 0;
 }
 
+bool EditListConditions(QWidget* owner, TDataListKensakuBox*& box, TDataListKensaku& store,
+                        TDataKensakuRec& active, int sortColumn, bool descending) {
+    if (!box) box = new TDataListKensakuBox(owner);
+    TDataKensakuRec edited = active;
+    if (box->ShowConditions(edited) != mrOk) return false;
+    edited.SORTCOL = sortColumn;
+    edited.SORTTYPE = descending ? 1 : 0;
+    store.UpdateRecord(edited);
+    active = edited;
+    return true;
+}
+
 } // namespace shosei

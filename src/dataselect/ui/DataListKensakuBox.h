@@ -42,4 +42,9 @@ private:
     std::vector<TDataVersionRec> versions_; // the version items, "選択なし" first
 };
 
+// The search of a list: opens `box` (made with `owner` at the first use) on `active`; on OK the edited
+// conditions, with the list's sort order, are stored in `store` and become `active` (true).
+bool EditListConditions(QWidget* owner, TDataListKensakuBox*& box, TDataListKensaku& store,
+                        TDataKensakuRec& active, int sortColumn, bool descending);
+
 } // namespace shosei

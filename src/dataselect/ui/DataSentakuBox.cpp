@@ -37,9 +37,6 @@
 namespace shosei {
 namespace {
 
-constexpr int kAnyKey[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
-                           Qt::Key_F5,     Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F12};
-constexpr const char* kKeyNames[] = {"ESC", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F12"};
 constexpr const char* kNotResponsive = "データリストが応答状態ではないので処理は行えません。";
 
 bool ServerKind() {
@@ -146,16 +143,7 @@ void TDataSentakuBox::Build() {
     layout->addWidget(grid_, 1);
 
     // The function keys.
-    auto* keyBar = new QHBoxLayout;
-    for (size_t i = 0; i < keys_.size(); ++i) {
-        auto* key = new QPushButton(this);
-        key->setObjectName(QString("btn") + kKeyNames[i]);
-        key->setFocusPolicy(Qt::NoFocus);
-        key->setMinimumWidth(80);
-        keys_[i] = key;
-        keyBar->addWidget(key);
-        if (i == 0) keyBar->addStretch(1);
-    }
+    QHBoxLayout* keyBar = MakeListKeyBar(this, keys_);
     connect(keys_[0], &QPushButton::clicked, this, [this] { close(); });
     connect(keys_[9], &QPushButton::clicked, this, [this] { ChooseCurrent(); });
     layout->addLayout(keyBar);
@@ -163,9 +151,7 @@ void TDataSentakuBox::Build() {
 }
 
 QPushButton* TDataSentakuBox::KeyButton(int key) const {
-    for (size_t i = 0; i < keys_.size(); ++i)
-        if (kAnyKey[i] == key) return keys_[i];
-    return nullptr;
+    return ListKeyButton(keys_, key);
 }
 
 QTimer& TDataSentakuBox::SearchTimer() {
@@ -291,7 +277,7 @@ void TDataSentakuBox::UpdateKeys() {
     // The selection-only type offers only Cancel and Select; a caption made of the key name alone is a
     // key that does nothing.
     for (size_t i = 0; i < keys_.size(); ++i) {
-        QString caption = QString(kKeyNames[i]) + ":";
+        QString caption = QString(kListKeyNames[i]) + ":";
         if (i == 0) caption = Q("ESC:ｷｬﾝｾﾙ");
         if (i == 9 && F12Enabled()) caption = Q("F12:選択");
         keys_[i]->setText(caption);
@@ -427,13 +413,7 @@ void TDataSentakuBox::EnableKensaku(bool conditionsInUse) {
 
 void TDataSentakuBox::OpenKensaku() {
     if (!searchButton_->isEnabled()) return;
-    if (!kensakuBox_) kensakuBox_ = new TDataListKensakuBox(this);
-    TDataKensakuRec edited = active_;
-    if (kensakuBox_->ShowConditions(edited) != mrOk) return;
-    edited.SORTCOL = sortColumn_;
-    edited.SORTTYPE = descending_ ? 1 : 0;
-    kensaku_.UpdateRecord(edited);
-    active_ = edited;
+    if (!EditListConditions(this, kensakuBox_, kensaku_, active_, sortColumn_, descending_)) return;
     ReadListing();
     EnableKensaku(true);
 }

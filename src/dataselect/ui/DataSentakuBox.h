@@ -6,6 +6,7 @@
 #include "dataselect/DataInfomation.h"
 #include "dataselect/DataSentakuList.h"
 #include "dataselect/KensakuJyoken.h"
+#include "dataselect/ui/DataSentakuGrid.h"
 #include "forms/SyoriRegistry.h"
 
 #include <QTimer>
@@ -131,7 +132,7 @@ private:
     QPushButton* refreshButton_ = nullptr;
     QPushButton* sharedGetButton_ = nullptr;
     QPushButton* sharedPutButton_ = nullptr;
-    std::array<QPushButton*, 10> keys_{}; // ESC, F1..F8, F12
+    TListKeys keys_{}; // ESC, F1..F8, F12
     class TCodeSearch* codeSearch_ = nullptr;
     TDataListKensakuBox* kensakuBox_ = nullptr;
     class TDataSyosaiInfoBox* syosaiBox_ = nullptr;

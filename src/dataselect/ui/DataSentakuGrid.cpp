@@ -5,10 +5,12 @@
 #include "db/AccInfo.h"
 #include "forms/Fonts.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTableView>
 
 namespace shosei {
@@ -138,6 +140,31 @@ void TCodeSearch::Fire() {
     if (row >= 0) SelectGridRow(grid_, row);
     text_.clear();
     label_->hide();
+}
+
+namespace {
+constexpr int kListKeyCodes[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
+                                 Qt::Key_F5,     Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F12};
+} // namespace
+
+QHBoxLayout* MakeListKeyBar(QWidget* parent, TListKeys& keys) {
+    auto* keyBar = new QHBoxLayout;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        auto* key = new QPushButton(parent);
+        key->setObjectName(QString("btn") + kListKeyNames[i]);
+        key->setFocusPolicy(Qt::NoFocus);
+        key->setMinimumWidth(80);
+        keys[i] = key;
+        keyBar->addWidget(key);
+        if (i == 0) keyBar->addStretch(1);
+    }
+    return keyBar;
+}
+
+QPushButton* ListKeyButton(const TListKeys& keys, int key) {
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (kListKeyCodes[i] == key) return keys[i];
+    return nullptr;
 }
 
 } // namespace shosei

@@ -7,8 +7,12 @@
 #include <QObject>
 #include <QTimer>
 
+#include <array>
+
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QTableView;
 class QWidget;
 
@@ -56,6 +60,17 @@ private:
     QString text_;
     QTimer timer_;
 };
+
+// The function keys under both lists, in this order: ESC, F1 .. F8, F12.
+using TListKeys = std::array<QPushButton*, 10>;
+inline constexpr const char* kListKeyNames[] = {"ESC", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F12"};
+
+// Makes the row of function-key buttons (named "btnESC", "btnF1" .. "btnF12", ESC apart on the left)
+// into `keys`; the caller gives them their captions and actions.
+QHBoxLayout* MakeListKeyBar(QWidget* parent, TListKeys& keys);
+
+// The button of `key` (Qt::Key_Escape, Qt::Key_F1 .. Qt::Key_F8, Qt::Key_F12) among `keys`, else nullptr.
+QPushButton* ListKeyButton(const TListKeys& keys, int key);
 
 // The label that shows the search text over a grid (hidden until a key is typed).
 QLabel* MakeCodeSearchLabel(QWidget* parent);

@@ -29,9 +29,6 @@
 namespace shosei {
 namespace {
 
-constexpr int kAnyKey[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
-                           Qt::Key_F5,     Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F12};
-constexpr const char* kKeyNames[] = {"ESC", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F12"};
 enum { kEsc = 0, kF2 = 2, kF4 = 4, kF5 = 5, kF8 = 8, kF12 = 9 };
 
 constexpr const char* kConnectThroughSystem = "ネットワークドライブの割り当てAPIの呼び出しに失敗しました。\rO"
@@ -139,16 +136,7 @@ void TServerSentakuBox::Build() {
     layout->addWidget(grid_, 1);
 
     // The function keys.
-    auto* keyBar = new QHBoxLayout;
-    for (size_t i = 0; i < keys_.size(); ++i) {
-        auto* key = new QPushButton(this);
-        key->setObjectName(QString("btn") + kKeyNames[i]);
-        key->setFocusPolicy(Qt::NoFocus);
-        key->setMinimumWidth(80);
-        keys_[i] = key;
-        keyBar->addWidget(key);
-        if (i == 0) keyBar->addStretch(1);
-    }
+    QHBoxLayout* keyBar = MakeListKeyBar(this, keys_);
     connect(keys_[kEsc], &QPushButton::clicked, this, [this] {
         if (pasteMode_)
             EndPasteMode();
@@ -165,9 +153,7 @@ void TServerSentakuBox::Build() {
 }
 
 QPushButton* TServerSentakuBox::KeyButton(int key) const {
-    for (size_t i = 0; i < keys_.size(); ++i)
-        if (kAnyKey[i] == key) return keys_[i];
-    return nullptr;
+    return ListKeyButton(keys_, key);
 }
 
 QPushButton* TServerSentakuBox::ButtonNamed(const QString& objectName) const {
@@ -332,13 +318,7 @@ bool TServerSentakuBox::SearchActive() const {
 }
 
 void TServerSentakuBox::OpenKensaku() {
-    if (!kensakuBox_) kensakuBox_ = new TDataListKensakuBox(this);
-    TDataKensakuRec edited = active_;
-    if (kensakuBox_->ShowConditions(edited) != mrOk) return;
-    edited.SORTCOL = sortColumn_;
-    edited.SORTTYPE = descending_ ? 1 : 0;
-    kensaku_.UpdateRecord(edited);
-    active_ = edited;
+    if (!EditListConditions(this, kensakuBox_, kensaku_, active_, sortColumn_, descending_)) return;
     ShowListing();
     EnableKensaku(true);
 }

@@ -8,6 +8,7 @@
 #include "dataselect/DataSentakuList.h"
 #include "dataselect/DataSentakuRows.h"
 #include "dataselect/KensakuJyoken.h"
+#include "dataselect/ui/DataSentakuGrid.h"
 #include "forms/SyoriRegistry.h"
 #include "platform/SharedDrives.h"
 
@@ -135,7 +136,7 @@ private:
     TDataSentakuModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     TCodeSearch* codeSearch_ = nullptr;
-    std::array<QPushButton*, 10> keys_{}; // ESC, F1..F8, F12
+    TListKeys keys_{}; // ESC, F1..F8, F12
     TDataListKensakuBox* kensakuBox_ = nullptr;
     TDataSyosaiInfoBox* syosaiBox_ = nullptr;
 };
