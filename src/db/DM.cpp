@@ -73,6 +73,7 @@ TDM::TDM() {
 }
 
 TDM::~TDM() {
+    userDbReadAhead.reset();
     SetFbErrorContext({});
     IBDatabaseDAT.Close();
     IBFileMan.Close();
@@ -150,6 +151,7 @@ bool TDM::ConnectAccDat(const std::string& host, const std::string& folder, bool
     const std::string h = HostOrSettings(host);
     const std::string f = folder.empty() ? DefaultUserDataFolder() : folder;
     try {
+        userDbReadAhead.reset();
         IBDatabaseDAT.Close();
         Connect(IBDatabaseDAT, DatabaseName(h, f, kUserDbFile), processName);
         if (recordOpening && onRecordOpened) onRecordOpened(f);
@@ -169,7 +171,12 @@ bool TDM::ConnectAccDat(const std::string& host, const std::string& folder, bool
     return false;
 }
 
+void TDM::RecordOpened(const std::string& folder) {
+    if (onRecordOpened) onRecordOpened(folder.empty() ? DefaultUserDataFolder() : folder);
+}
+
 bool TDM::fnAccDatDisconnect(const std::string& folder, bool recordClosing, bool updateDataList) {
+    userDbReadAhead.reset();
     const std::string f = folder.empty() ? DefaultUserDataFolder() : folder;
     try {
         if (recordClosing && onRecordClosed) onRecordClosed(f, IsLocalInstallation());

@@ -9,6 +9,7 @@
 #include "db/AccReg.h"
 #include "db/FbDatabase.h"
 #include "db/FbQuery.h"
+#include "db/QueryReadAhead.h"
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,13 @@ public:
     // which the in-use check tells it from an attachment that works on the data set. Never records.
     bool fnAccDatConnectedToRead(const std::string& host, const std::string& folder);
     bool fnAccDatDisconnect(const std::string& folder, bool recordClosing, bool updateDataList);
+    // Records the folder's data set as opened by this program (what fnAccDatConnected does with its
+    // recording flag), for a caller that connected without recording and checked the data set first.
+    void RecordOpened(const std::string& folder);
+
+    // A read run ahead on a connection of its own to the open user database (see db/QueryReadAhead.h).
+    // It belongs to that connection: connecting anew or disconnecting stops it.
+    std::unique_ptr<TQueryReadAhead> userDbReadAhead;
     // Is the system (kind 0) or user (kind 1) database of the folder attached by anybody on the server;
     // unknown (reported, and with the message) when the server can't tell. Another program's status read
     // counts too: AccDatWorkedOnElsewhere tells them apart.

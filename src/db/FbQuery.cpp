@@ -245,6 +245,7 @@ void TFbQuery::AddSQL(const std::string& line) {
 
 void TFbQuery::ClearSQL() {
     ReleaseHandles();
+    fetched_.reset();
     sql_.clear();
     positions_.clear();
     params_.clear();
@@ -252,7 +253,7 @@ void TFbQuery::ClearSQL() {
 }
 
 void TFbQuery::Prepare() {
-    if (statement_) return;
+    if (statement_ || fetched_) return;
     std::vector<std::string> names;
     preparedSql_ = ParamCheck ? RewriteNamedParams(sql_, names) : sql_;
     if (!transaction_->InTransaction())
@@ -425,6 +426,13 @@ void TFbQuery::BuildInput() {
 
 void TFbQuery::Execute(bool wantCursor) {
     Close();
+    if (fetched_) {
+        fetchedRow_ = 0;
+        active_ = wantCursor;
+        eof_ = true;
+        if (wantCursor) Fetch();
+        return;
+    }
     Prepare();
     BuildInput();
     fbapi::TStatus status;
@@ -464,6 +472,11 @@ void TFbQuery::ExecSQL() {
 }
 
 void TFbQuery::Fetch() {
+    if (fetched_) {
+        eof_ = fetchedRow_ >= fetched_->rows_.size();
+        if (!eof_) outBuffer_ = fetched_->rows_[fetchedRow_++];
+        return;
+    }
     if (!cursor_) {
         eof_ = true;
         return;
@@ -487,6 +500,41 @@ void TFbQuery::Close() {
     }
     active_ = false;
     eof_ = true;
+}
+
+std::shared_ptr<const TFbFetchedRows> TFbQuery::FetchAll() {
+    Prepare();
+    fbapi::TStatus status;
+    for (unsigned i = 0; i < fieldNames_.size(); ++i) {
+        const unsigned type = outMeta_->getType(&status, i) & ~1u;
+        Check(status);
+        if (type == SQL_BLOB || type == SQL_ARRAY)
+            throw EFbError("列 " + fieldNames_[i] + " はBLOBのため保持できません。", isc_dsql_field_err,
+                           -206);
+    }
+    auto rows = std::make_shared<TFbFetchedRows>();
+    outMeta_->addRef();
+    rows->meta_ = outMeta_;
+    rows->fieldNames_ = fieldNames_;
+    for (Open(); !eof_; Fetch())
+        rows->rows_.push_back(outBuffer_);
+    Close();
+    return rows;
+}
+
+void TFbQuery::UseFetchedRows(std::shared_ptr<const TFbFetchedRows> rows) {
+    ReleaseHandles();
+    params_.clear();
+    positions_.clear();
+    fieldNames_ = rows->fieldNames_;
+    rows->meta_->addRef();
+    outMeta_ = rows->meta_;
+    fetched_ = std::move(rows);
+    fetchedRow_ = 0;
+}
+
+TFbFetchedRows::~TFbFetchedRows() {
+    if (meta_) meta_->release();
 }
 
 unsigned TFbQuery::FieldCount() const {
@@ -526,6 +574,7 @@ const unsigned char* TFbQuery::FieldData(unsigned index, unsigned& type, int& sc
 }
 
 std::string TFbQuery::ReadBlob(const unsigned char* blobId) const {
+    if (fetched_) throw EFbError("保持した行のBLOBは読めません。", isc_dsql_field_err, -206);
     ISC_QUAD id = Load<ISC_QUAD>(blobId);
     fbapi::TStatus status;
     IBlob* blob =

@@ -22,6 +22,25 @@ namespace shosei {
 
 class TFbTransaction;
 
+// Every row a query gave, kept with the description of its columns, so that another query (of another
+// connection or thread) can read them as if it had fetched them itself: see TFbQuery::FetchAll and
+// TFbQuery::UseFetchedRows. Columns of blobs are not kept (a blob is read through its own connection).
+class TFbFetchedRows {
+public:
+    TFbFetchedRows() = default;
+    ~TFbFetchedRows();
+    TFbFetchedRows(const TFbFetchedRows&) = delete;
+    TFbFetchedRows& operator=(const TFbFetchedRows&) = delete;
+
+    size_t RowCount() const { return rows_.size(); }
+
+private:
+    friend class TFbQuery;
+    Firebird::IMessageMetadata* meta_ = nullptr; // a reference of its own
+    std::vector<std::string> fieldNames_;
+    std::vector<std::vector<unsigned char>> rows_;
+};
+
 struct TFbValue {
     enum class Kind { Null, Text, Integer, Money, Date, Double, Boolean };
     Kind kind = Kind::Null;
@@ -110,6 +129,12 @@ public:
     // Frees the server-side statement (the SQL text and bound values stay; the next run prepares again).
     void ReleaseHandles(bool connectionLost = false);
 
+    // Runs the query and keeps every row it gives. Throws EFbError, also for a result with blob columns.
+    std::shared_ptr<const TFbFetchedRows> FetchAll();
+    // From now until the SQL changes, Open reads these rows instead of running the statement (which is
+    // not prepared here: set no parameters); the fields read as they did where the rows were fetched.
+    void UseFetchedRows(std::shared_ptr<const TFbFetchedRows> rows);
+
 private:
     friend class TFbField;
     void Execute(bool wantCursor);
@@ -133,6 +158,8 @@ private:
     Firebird::IMessageMetadata* inMessageMeta_ = nullptr;
     std::vector<unsigned char> outBuffer_;
     std::vector<std::string> fieldNames_;
+    std::shared_ptr<const TFbFetchedRows> fetched_;
+    size_t fetchedRow_ = 0;
     unsigned statementType_ = 0;
     bool active_ = false;
     bool eof_ = true;

@@ -132,6 +132,13 @@ void InitBalanceRows(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSOR
 // lastRow and lastOrder must lie inside the tables (std::out_of_range otherwise).
 std::optional<int> LoadTrialBalance(std::vector<TBALANCE>& rows, int lastRow, std::vector<TQSORT>& order,
                                     int jigyouMask, int tax, int lastOrder);
+
+// Starts computing the items of the closing statements for the consumption-tax treatment `tax` on a
+// connection of its own to the open user database, while the program does its other work; the next
+// LoadTrialBalance with that treatment takes the rows instead of computing them (see
+// db/QueryReadAhead.h). Call it only once the data set has passed every check for the work; it does
+// nothing for the medical-corporation layout.
+void ReadTrialBalanceAhead(int tax);
 std::optional<int> LoadTrialBalanceGeneral(std::vector<TBALANCE>& rows, int lastRow,
                                            std::vector<TQSORT>& order, int tax, int lastOrder);
 std::optional<int> LoadTrialBalanceMedical(std::vector<TBALANCE>& rows, int lastRow,

@@ -19,6 +19,12 @@ namespace {
 
 // The closing statements are statement kind 1.
 constexpr int kStatementKind = 1;
+
+// The items of the closing statements, without previous-year figures.
+constexpr const char* kItemsSql = "SELECT * FROM SP_SISANHYO_KESSAN( :TAX , :ZENTAX ) ";
+TQueryReadAhead::TIntegerParams ItemsParams(int tax) {
+    return {{"TAX", tax}, {"ZENTAX", -1}};
+}
 // The row index kept for the retained-earnings carried forward when the data has no such row.
 constexpr int kNoRow = 0;
 
@@ -128,9 +134,17 @@ private:
 
     int LoadItems(TFbQuery& q, int tax) {
         const TAccInfo& info = AccInfo();
-        q.SetSQL("SELECT * FROM SP_SISANHYO_KESSAN( :TAX , :ZENTAX ) ");
-        q.ParamByName("TAX").SetInteger(tax);
-        q.ParamByName("ZENTAX").SetInteger(-1); // no previous-year figures
+        q.SetSQL(kItemsSql);
+        TDM& dm = DM();
+        const TQueryReadAhead::TIntegerParams params = ItemsParams(tax);
+        std::shared_ptr<const TFbFetchedRows> readAhead;
+        if (dm.userDbReadAhead) readAhead = dm.userDbReadAhead->Take(kItemsSql, params);
+        if (readAhead) {
+            q.UseFetchedRows(std::move(readAhead));
+        } else {
+            for (const auto& [name, value] : params)
+                q.ParamByName(name).SetInteger(value);
+        }
         int uketori = kNoRow, waribiki = kNoRow, uragaki = kNoRow;
         const int last = ReadItems(q, false, [&](int index, TBALANCE& row) {
             if (!row.KCODE.empty()) {
@@ -451,6 +465,13 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
             total("8400").creditSum = kuri.closing - kuri.start;
         }
     }
+}
+
+void ReadTrialBalanceAhead(int tax) {
+    TDM& dm = DM();
+    dm.userDbReadAhead.reset();
+    if (dm.IsIryouHoujinData() || !dm.IBDatabaseDAT.Connected()) return;
+    dm.userDbReadAhead = std::make_unique<TQueryReadAhead>(dm.IBDatabaseDAT, kItemsSql, ItemsParams(tax));
 }
 
 } // namespace shosei

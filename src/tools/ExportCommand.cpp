@@ -21,6 +21,7 @@
 #include "db/DM.h"
 #include "db/FbDatabase.h"
 #include "db/StopSignals.h"
+#include "db/TrialBalance.h"
 #include "platform/AppFolders.h"
 #include "platform/AppInfo.h"
 #include "platform/AppSettings.h"
@@ -175,6 +176,11 @@ int StoppedInOrder(const char* command) {
     else
         std::cerr << "rendo " << command << ": " << signal << " を受けたため、処理を中断しました。\n";
     return 2;
+}
+
+// The consumption-tax treatment of the export: as asked, else the data set's own default.
+int ExportTaxMode(const TExportOptions& options, const TAccInfo& acc) {
+    return options.tax.value_or(acc.taxDefUH == 1 ? 1 : 0);
 }
 
 // rendo has no progress window: the shared-data copies run as they come.
@@ -371,8 +377,12 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     }
     if (StopRequested()) return 2;
 
+    // Once the data set has passed its checks, its trial balance (the one long read of the export) is
+    // computed on a connection of its own while this one records the data set and reads the rest.
     std::string dataVersion;
-    const TDataConnectResult connect = ConnectDataSet(folder, exp.requiredVersion, dataVersion);
+    const TDataConnectResult connect = ConnectDataSet(folder, exp.requiredVersion, dataVersion, [&] {
+        ReadTrialBalanceAhead(ExportTaxMode(options, AccInfo()));
+    });
     session.dataConnected_ = DM().IBDatabaseDAT.Connected();
     if (connect != TDataConnectResult::Usable) {
         MessageDlg(FirstLine(DataConnectQuestion(connect, exp.requiredVersion)), TMsgDlgType::Error,
@@ -386,7 +396,7 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     // and tax treatment as the conditions page settles them; the assignments as their page proposes them.
     const TAccInfo& acc = AccInfo();
     TakeDataSet(exp, acc, FirstPeriodCellOf(acc), LastPeriodCellOf(acc));
-    exp.taxMode = options.tax.value_or(acc.taxDefUH == 1 ? 1 : 0);
+    exp.taxMode = ExportTaxMode(options, acc);
     SettlePeriod(exp, acc, options);
     if (!SettleAssignments(*exp.Keisansyo, acc.dataType, options.command)) return 2;
     return StopRequested() ? 2 : 0;

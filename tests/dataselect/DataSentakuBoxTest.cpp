@@ -442,7 +442,12 @@ private slots:
         SysDef().sisetuSeigen.reserve[0] = 0;
         SysDef().allData = false;
         std::vector<bool> connectedDuringBox;
-        recorder->look = [&] { connectedDuringBox.push_back(DM().IBDatabaseDAT.Connected()); };
+        std::vector<int> statusDuringBox; // never shown as in use: it is refused before it is recorded
+        recorder->look = [&] {
+            connectedDuringBox.push_back(DM().IBDatabaseDAT.Connected());
+            statusDuringBox.push_back(
+                TIniFile(JoinPath(maker, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0));
+        };
         TDialogScript script;
         script.actions = {[this](TDataSentakuBox& b) { Choose(b, "M001"); },
                           [](TDataSentakuBox& b) { QTest::keyClick(b.Grid(), Qt::Key_Escape); }};
@@ -454,6 +459,7 @@ private slots:
             (QStringList{QString::fromUtf8(
                 "このデータを扱う権限がありません。\rデータ選択画面を開き、別のデータを選択しますか？\r")}));
         QCOMPARE(connectedDuringBox, (std::vector<bool>{true}));
+        QCOMPARE(statusDuringBox, (std::vector<int>{1}));
         QVERIFY(!form->DataConnected());
         QVERIFY(!DM().IBDatabaseDAT.Connected());
         QCOMPARE(TIniFile(JoinPath(maker, "qvacc.ini")).ReadInteger("DATASTS", "STATUS", 0), 1);

@@ -1,6 +1,7 @@
 // The Firebird access layer against real databases made by the embedded engine.
 #include "db/FbDatabase.h"
 #include "db/FbQuery.h"
+#include "db/QueryReadAhead.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,97 @@ TEST_F(FbAccessTest, TransactionsIsolateAndNowaitConflictsFail) {
     other.Commit();
     db.Close();
     EXPECT_FALSE(db.Connected());
+}
+
+namespace {
+
+// Every field of every row as text or null, amounts and dates also as such: what a reader sees.
+std::vector<std::string> ReadAll(TFbQuery& q) {
+    std::vector<std::string> seen;
+    for (q.Open(); !q.Eof(); q.Next())
+        for (unsigned i = 0; i < q.FieldCount(); ++i) {
+            const TFbField f = q.Field(i);
+            std::string value = f.Name() + "=" + (f.IsNull() ? "<null>" : f.AsString());
+            if (f.Name() == "AMOUNT" || f.Name() == "SMALLAMT") value += "|" + f.AsCurrency().ToText();
+            if (f.Name() == "HIDUKE") value += "|" + std::to_string(f.AsDate().month);
+            seen.push_back(value);
+        }
+    q.Close();
+    return seen;
+}
+
+} // namespace
+
+TEST_F(FbAccessTest, RowsReadAheadOnAConnectionOfTheirOwnReadAsTheQueryItself) {
+    {
+        TFbTransaction tr(db);
+        tr.StartTransaction();
+        TFbQuery ins(tr);
+        ins.SetSQL("INSERT INTO T (ID, NAME, CODE, AMOUNT, SMALLAMT, HIDUKE, FLAG) "
+                   "VALUES (:ID, :NAME, :CODE, :AMOUNT, :SMALLAMT, :HIDUKE, :FLAG)");
+        ins.ParamByName("ID").SetInteger(1);
+        ins.ParamByName("SMALLAMT").SetCurrency(Currency::Parse("12.5"));
+        ins.ParamByName("NAME").SetString("㈱サンプル①髙橋");
+        ins.ParamByName("CODE").SetString(" ");
+        ins.ParamByName("AMOUNT").SetCurrency(Currency::Parse("-123456789012.3456"));
+        ins.ParamByName("HIDUKE").SetDate({2025, 3, 31});
+        ins.ParamByName("FLAG").SetInteger(1);
+        ins.ExecSQL();
+        ins.ParamByName("ID").SetInteger(2); // NULL name, date and flag
+        ins.ParamByName("NAME").SetNull();
+        ins.ParamByName("CODE").SetString("AB");
+        ins.ParamByName("AMOUNT").SetCurrency(Currency::Parse("0.0001"));
+        ins.ParamByName("HIDUKE").SetNull();
+        ins.ParamByName("FLAG").SetNull();
+        ins.ExecSQL();
+        ins.ParamByName("ID").SetInteger(3); // beyond the rows asked for
+        ins.ExecSQL();
+        tr.Commit();
+    }
+    const std::string sql =
+        "SELECT ID, NAME, CODE, AMOUNT, SMALLAMT, HIDUKE, FLAG FROM T WHERE ID <= :UPTO ORDER BY ID";
+    TQueryReadAhead ahead(db, sql, {{"UPTO", 2}});
+
+    TFbTransaction tr(db);
+    tr.StartTransaction();
+    TFbQuery live(tr);
+    live.SetSQL(sql);
+    live.ParamByName("UPTO").SetInteger(2);
+    const std::vector<std::string> expected = ReadAll(live);
+    ASSERT_EQ(expected.size(), 14u);
+
+    EXPECT_EQ(ahead.Take(sql, {{"UPTO", 3}}), nullptr); // other values: not these rows
+    TQueryReadAhead again(db, sql, {{"UPTO", 2}});
+    auto rows = again.Take(sql, {{"UPTO", 2}});
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->RowCount(), 2u);
+    EXPECT_EQ(again.Take(sql, {{"UPTO", 2}}), nullptr); // handed on once
+
+    TFbQuery read(tr);
+    read.SetSQL(sql);
+    read.UseFetchedRows(rows);
+    EXPECT_EQ(ReadAll(read), expected);
+    EXPECT_EQ(ReadAll(read), expected); // opened again, from the first row
+    read.SetSQL(sql);                   // new SQL: the statement runs again
+    read.ParamByName("UPTO").SetInteger(1);
+    EXPECT_EQ(ReadAll(read).size(), 7u);
+    tr.Commit();
+}
+
+TEST_F(FbAccessTest, ReadAheadThatFailsOrIsNotTakenGivesNoRowsAndEnds) {
+    const TQueryReadAhead::TIntegerParams none;
+    // An error stays with the read-ahead: the program runs the statement itself and meets it there.
+    TQueryReadAhead missing(db, "SELECT X FROM NO_SUCH_TABLE", none);
+    EXPECT_EQ(missing.Take("SELECT X FROM NO_SUCH_TABLE", none), nullptr);
+    // Blob columns are not kept.
+    TQueryReadAhead blob(db, "SELECT NOTE FROM T", none);
+    EXPECT_EQ(blob.Take("SELECT NOTE FROM T", none), nullptr);
+    // A long read that nobody takes is cancelled when it is dropped; the test ends only if it does.
+    const std::string endless = "SELECT COUNT(*) FROM RDB$FIELDS A CROSS JOIN RDB$FIELDS B CROSS JOIN "
+                                "RDB$FIELDS C CROSS JOIN RDB$FIELDS D";
+    { TQueryReadAhead longRead(db, endless, none); }
+    TQueryReadAhead asked(db, endless, none);
+    EXPECT_EQ(asked.Take(endless + " ", none), nullptr); // another statement: cancelled at once
 }
 
 } // namespace shosei

@@ -964,17 +964,58 @@ TEST_F(TrialBalanceTest, DatabaseFailureIsReportedAndFailsTheLoad) {
     MakeGeneralData();
     // Without tax the sales tax needs its account.
     Exec({"DELETE FROM ACCDEF2 WHERE KNAME='仮受消費税'"});
-    DM().IBTransactionDATSS.StartTransaction(); // an open snapshot is ended first
-    EXPECT_FALSE(Load(1).has_value());
-    ASSERT_EQ(recorder->Boxes().size(), 1u);
-    EXPECT_EQ(recorder->Boxes()[0].text.rfind("試算表読込\r\nErrCode<", 0), 0u) << recorder->Boxes()[0].text;
-    EXPECT_NE(recorder->Boxes()[0].text.find("E_SISAN_ZEIKAMOKU"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(tree.Sub("log/FB_ERROR.LOG")));
-    EXPECT_FALSE(DM().IBTransactionDATSS.InTransaction());
-    // With tax the same data loads.
-    recorder->Clear();
-    EXPECT_TRUE(Load(0).has_value());
-    EXPECT_TRUE(recorder->Boxes().empty());
+    for (const bool readAhead : {false, true}) {
+        SCOPED_TRACE(readAhead);
+        // A read-ahead that met the error leaves it to the load, which reports it once, as always.
+        if (readAhead) ReadTrialBalanceAhead(1);
+        DM().IBTransactionDATSS.StartTransaction(); // an open snapshot is ended first
+        EXPECT_FALSE(Load(1).has_value());
+        ASSERT_EQ(recorder->Boxes().size(), 1u);
+        EXPECT_EQ(recorder->Boxes()[0].text.rfind("試算表読込\r\nErrCode<", 0), 0u)
+            << recorder->Boxes()[0].text;
+        EXPECT_NE(recorder->Boxes()[0].text.find("E_SISAN_ZEIKAMOKU"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(tree.Sub("log/FB_ERROR.LOG")));
+        EXPECT_FALSE(DM().IBTransactionDATSS.InTransaction());
+        // With tax the same data loads.
+        recorder->Clear();
+        EXPECT_TRUE(Load(0).has_value());
+        EXPECT_TRUE(recorder->Boxes().empty());
+    }
+}
+
+// The items computed ahead on a connection of their own are the items the load computes itself, and
+// only for the tax treatment they were computed for.
+TEST_F(TrialBalanceTest, ItemsReadAheadServeTheirOwnTreatmentWithTheSameFigures) {
+    MakeGeneralData();
+    auto figures = [&] {
+        std::vector<std::string> all;
+        for (const TBALANCE& row : rows)
+            all.push_back(row.GROUPM1 + "/" + row.KCODE + "/" + row.KNAME + "/" + row.start.ToText() + "/" +
+                          row.debitSum.ToText() + "/" + row.creditSum.ToText() + "/" + row.closing.ToText() +
+                          "/" + row.ratio.ToText());
+        return all;
+    };
+    for (const int tax : {1, 0}) {
+        SCOPED_TRACE(tax);
+        LoadAndCalc(tax);
+        const std::vector<std::string> computedHere = figures();
+
+        ReadTrialBalanceAhead(tax);
+        LoadAndCalc(tax);
+        ASSERT_NE(DM().userDbReadAhead, nullptr);
+        EXPECT_TRUE(DM().userDbReadAhead->Taken());
+        EXPECT_EQ(figures(), computedHere);
+
+        ReadTrialBalanceAhead(1 - tax); // the other treatment: computed here again
+        LoadAndCalc(tax);
+        EXPECT_FALSE(DM().userDbReadAhead->Taken());
+        EXPECT_EQ(figures(), computedHere);
+        EXPECT_TRUE(recorder->Boxes().empty());
+    }
+    // Closing the data set ends a read-ahead nobody took.
+    ReadTrialBalanceAhead(1);
+    DM().fnAccDatDisconnect("", false, false);
+    EXPECT_EQ(DM().userDbReadAhead, nullptr);
 }
 
 // --- medical-corporation layout ------------------------------------------------------------------
