@@ -92,15 +92,25 @@ std::string TDM::DefaultUserDataFolder() const {
     return AppSettings().userDataFolder;
 }
 
+std::vector<std::string> TDM::ConnectParams(const std::string& processName) {
+    std::vector<std::string> params = {"user_name=" + AppSettings().dbUser,
+                                       "password=" + AppSettings().dbPassword, "lc_ctype=SJIS_0208"};
+    if (!processName.empty()) params.push_back("process_name=" + processName);
+    return params;
+}
+
 void TDM::Connect(TFbDatabase& db, const std::string& name, const std::string& processName) {
     db.SQLDialect = 3;
-    db.Params.clear();
     db.DatabaseName = name;
-    db.Params.push_back("user_name=" + AppSettings().dbUser);
-    db.Params.push_back("password=" + AppSettings().dbPassword);
-    db.Params.push_back("lc_ctype=SJIS_0208");
-    if (!processName.empty()) db.Params.push_back("process_name=" + processName);
+    db.Params = ConnectParams(processName);
     db.Open();
+}
+
+std::unique_ptr<TQueryReadAhead> TDM::UserDbReadAhead(const std::string& host, const std::string& folder,
+                                                      const std::string& sql) const {
+    const std::string f = folder.empty() ? DefaultUserDataFolder() : folder;
+    return std::make_unique<TQueryReadAhead>(DatabaseName(HostOrSettings(host), f, kUserDbFile),
+                                             ConnectParams({}), sql);
 }
 
 bool TDM::fnAccDefConnected(const std::string& host, bool showErrors) {
@@ -151,9 +161,10 @@ bool TDM::ConnectAccDat(const std::string& host, const std::string& folder, bool
     const std::string h = HostOrSettings(host);
     const std::string f = folder.empty() ? DefaultUserDataFolder() : folder;
     try {
-        userDbReadAhead.reset();
+        const std::string name = DatabaseName(h, f, kUserDbFile);
+        if (userDbReadAhead && userDbReadAhead->DatabaseName() != name) userDbReadAhead.reset();
         IBDatabaseDAT.Close();
-        Connect(IBDatabaseDAT, DatabaseName(h, f, kUserDbFile), processName);
+        Connect(IBDatabaseDAT, name, processName);
         if (recordOpening && onRecordOpened) onRecordOpened(f);
         return IBDatabaseDAT.Connected();
     } catch (const EFbError& e) {

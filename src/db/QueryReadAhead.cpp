@@ -10,9 +10,10 @@
 
 namespace shosei {
 
-TQueryReadAhead::TQueryReadAhead(const TFbDatabase& like, std::string sql, TIntegerParams params)
-    : sql_(std::move(sql)), params_(std::move(params)) {
-    thread_ = std::thread(&TQueryReadAhead::Run, this, like.DatabaseName, like.Params);
+TQueryReadAhead::TQueryReadAhead(std::string databaseName, std::vector<std::string> connectParams,
+                                 std::string sql)
+    : databaseName_(std::move(databaseName)), sql_(std::move(sql)) {
+    thread_ = std::thread(&TQueryReadAhead::Work, this, std::move(connectParams));
 }
 
 TQueryReadAhead::~TQueryReadAhead() {
@@ -20,30 +21,48 @@ TQueryReadAhead::~TQueryReadAhead() {
     if (thread_.joinable()) thread_.join();
 }
 
-void TQueryReadAhead::Run(std::string databaseName, std::vector<std::string> connectParams) {
+bool TQueryReadAhead::Run(TIntegerParams params) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (params_ || cancelled_) return false;
+        params_ = std::move(params);
+    }
+    changed_.notify_all();
+    return true;
+}
+
+void TQueryReadAhead::Work(std::vector<std::string> connectParams) {
     std::shared_ptr<const TFbFetchedRows> rows;
     TFbDatabase db;
-    db.DatabaseName = std::move(databaseName);
+    db.DatabaseName = databaseName_;
     db.Params = std::move(connectParams);
     try {
         db.Open();
-        bool cancelled = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            cancelled = cancelled_;
-            if (!cancelled) attachment_ = db.Attachment();
+            attachment_ = db.Attachment();
         }
-        if (!cancelled) {
+        TFbTransaction tr(db);
+        TFbQuery q(tr);
+        tr.StartTransaction();
+        q.SetSQL(sql_);
+        q.Prepare();
+        tr.Commit();
+        TIntegerParams params;
+        bool run = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return params_ || cancelled_; });
+            run = !cancelled_;
+            if (run) params = *params_;
+        }
+        if (run) {
             // The same snapshot transaction the program reads its trial balance in.
-            TFbTransaction tr(db, {"concurrency", "nowait"});
+            tr.Params = {"concurrency", "nowait"};
             tr.StartTransaction();
-            {
-                TFbQuery q(tr);
-                q.SetSQL(sql_);
-                for (const auto& [name, value] : params_)
-                    q.ParamByName(name).SetInteger(value);
-                rows = q.FetchAll();
-            }
+            for (const auto& [name, value] : params)
+                q.ParamByName(name).SetInteger(value);
+            rows = q.FetchAll();
             tr.Commit();
         }
     } catch (const std::exception&) {
@@ -57,30 +76,34 @@ void TQueryReadAhead::Run(std::string databaseName, std::vector<std::string> con
     db.Close();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        rows_ = std::move(rows);
+        if (!cancelled_) rows_ = std::move(rows);
         done_ = true;
     }
-    ended_.notify_all();
+    changed_.notify_all();
 }
 
 void TQueryReadAhead::Cancel() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    cancelled_ = true;
-    if (!attachment_) return;
-    fbapi::TStatus status;
-    attachment_->cancelOperation(&status, fb_cancel_raise);
-    // A failed cancel leaves the read to end by itself; the waiter then waits for it.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelled_ = true;
+        if (attachment_) {
+            fbapi::TStatus status;
+            attachment_->cancelOperation(&status, fb_cancel_raise);
+            // A failed cancel leaves the read to end by itself; the waiter then waits for it.
+        }
+    }
+    changed_.notify_all();
 }
 
 std::shared_ptr<const TFbFetchedRows> TQueryReadAhead::Take(const std::string& sql,
                                                             const TIntegerParams& params) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!taken_ && sql == sql_ && params == params_) {
+        if (!taken_ && sql == sql_ && params_ && params == *params_) {
             taken_ = true;
             // A stop of the program is seen within a moment, also while the read still runs.
             while (!done_ && !StopRequested())
-                ended_.wait_for(lock, std::chrono::milliseconds(20));
+                changed_.wait_for(lock, std::chrono::milliseconds(20));
             if (done_ && !StopRequested() && rows_) {
                 handedOn_ = true;
                 return std::move(rows_);

@@ -467,11 +467,24 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
     }
 }
 
+void PrepareTrialBalanceAhead(const std::string& host, const std::string& folder) {
+    TDM& dm = DM();
+    dm.userDbReadAhead = dm.UserDbReadAhead(host, folder, kItemsSql);
+}
+
 void ReadTrialBalanceAhead(int tax) {
     TDM& dm = DM();
-    dm.userDbReadAhead.reset();
-    if (dm.IsIryouHoujinData() || !dm.IBDatabaseDAT.Connected()) return;
-    dm.userDbReadAhead = std::make_unique<TQueryReadAhead>(dm.IBDatabaseDAT, kItemsSql, ItemsParams(tax));
+    if (dm.IsIryouHoujinData() || !dm.IBDatabaseDAT.Connected()) {
+        dm.userDbReadAhead.reset();
+        return;
+    }
+    TQueryReadAhead* prepared = dm.userDbReadAhead.get();
+    if (prepared && prepared->DatabaseName() == dm.IBDatabaseDAT.DatabaseName &&
+        prepared->Run(ItemsParams(tax)))
+        return;
+    dm.userDbReadAhead =
+        std::make_unique<TQueryReadAhead>(dm.IBDatabaseDAT.DatabaseName, dm.IBDatabaseDAT.Params, kItemsSql);
+    dm.userDbReadAhead->Run(ItemsParams(tax));
 }
 
 } // namespace shosei

@@ -377,8 +377,10 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     }
     if (StopRequested()) return 2;
 
-    // Once the data set has passed its checks, its trial balance (the one long read of the export) is
-    // computed on a connection of its own while this one records the data set and reads the rest.
+    // The trial balance (the one long read of the export) is computed on a connection of its own while
+    // this one records the data set and reads the rest: connected and prepared now that the data set's
+    // status allows the work, run once the data set has passed its checks.
+    PrepareTrialBalanceAhead(s.hostName, folder);
     std::string dataVersion;
     const TDataConnectResult connect = ConnectDataSet(folder, exp.requiredVersion, dataVersion, [&] {
         ReadTrialBalanceAhead(ExportTaxMode(options, AccInfo()));

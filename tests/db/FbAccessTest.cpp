@@ -5,6 +5,7 @@
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace shosei {
 namespace {
@@ -370,7 +371,8 @@ TEST_F(FbAccessTest, RowsReadAheadOnAConnectionOfTheirOwnReadAsTheQueryItself) {
     }
     const std::string sql =
         "SELECT ID, NAME, CODE, AMOUNT, SMALLAMT, HIDUKE, FLAG FROM T WHERE ID <= :UPTO ORDER BY ID";
-    TQueryReadAhead ahead(db, sql, {{"UPTO", 2}});
+    TQueryReadAhead ahead(db.DatabaseName, db.Params, sql);
+    ahead.Run({{"UPTO", 2}});
 
     TFbTransaction tr(db);
     tr.StartTransaction();
@@ -381,11 +383,16 @@ TEST_F(FbAccessTest, RowsReadAheadOnAConnectionOfTheirOwnReadAsTheQueryItself) {
     ASSERT_EQ(expected.size(), 14u);
 
     EXPECT_EQ(ahead.Take(sql, {{"UPTO", 3}}), nullptr); // other values: not these rows
-    TQueryReadAhead again(db, sql, {{"UPTO", 2}});
-    auto rows = again.Take(sql, {{"UPTO", 2}});
+    TQueryReadAhead again(db.DatabaseName, db.Params, sql);
+    EXPECT_EQ(again.Take(sql, {{"UPTO", 2}}), nullptr); // not run yet: nothing to wait for
+    TQueryReadAhead prepared(db.DatabaseName, db.Params, sql);
+    EXPECT_TRUE(prepared.Run({{"UPTO", 2}}));
+    EXPECT_FALSE(prepared.Run({{"UPTO", 3}})); // the first values count
+    auto rows = prepared.Take(sql, {{"UPTO", 2}});
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->RowCount(), 2u);
-    EXPECT_EQ(again.Take(sql, {{"UPTO", 2}}), nullptr); // handed on once
+    EXPECT_TRUE(prepared.Taken());
+    EXPECT_EQ(prepared.Take(sql, {{"UPTO", 2}}), nullptr); // handed on once
 
     TFbQuery read(tr);
     read.SetSQL(sql);
@@ -400,18 +407,22 @@ TEST_F(FbAccessTest, RowsReadAheadOnAConnectionOfTheirOwnReadAsTheQueryItself) {
 
 TEST_F(FbAccessTest, ReadAheadThatFailsOrIsNotTakenGivesNoRowsAndEnds) {
     const TQueryReadAhead::TIntegerParams none;
+    auto ahead = [&](const std::string& sql) {
+        auto readAhead = std::make_unique<TQueryReadAhead>(db.DatabaseName, db.Params, sql);
+        readAhead->Run(none);
+        return readAhead;
+    };
     // An error stays with the read-ahead: the program runs the statement itself and meets it there.
-    TQueryReadAhead missing(db, "SELECT X FROM NO_SUCH_TABLE", none);
-    EXPECT_EQ(missing.Take("SELECT X FROM NO_SUCH_TABLE", none), nullptr);
+    EXPECT_EQ(ahead("SELECT X FROM NO_SUCH_TABLE")->Take("SELECT X FROM NO_SUCH_TABLE", none), nullptr);
     // Blob columns are not kept.
-    TQueryReadAhead blob(db, "SELECT NOTE FROM T", none);
-    EXPECT_EQ(blob.Take("SELECT NOTE FROM T", none), nullptr);
-    // A long read that nobody takes is cancelled when it is dropped; the test ends only if it does.
+    EXPECT_EQ(ahead("SELECT NOTE FROM T")->Take("SELECT NOTE FROM T", none), nullptr);
+    // A long read that nobody takes is cancelled when it is dropped, as is one prepared and never run;
+    // the test ends only if they do.
     const std::string endless = "SELECT COUNT(*) FROM RDB$FIELDS A CROSS JOIN RDB$FIELDS B CROSS JOIN "
                                 "RDB$FIELDS C CROSS JOIN RDB$FIELDS D";
-    { TQueryReadAhead longRead(db, endless, none); }
-    TQueryReadAhead asked(db, endless, none);
-    EXPECT_EQ(asked.Take(endless + " ", none), nullptr); // another statement: cancelled at once
+    ahead(endless).reset();
+    { TQueryReadAhead neverRun(db.DatabaseName, db.Params, endless); }
+    EXPECT_EQ(ahead(endless)->Take(endless + " ", none), nullptr); // another statement: cancelled at once
 }
 
 } // namespace shosei
