@@ -23,7 +23,8 @@
 #
 # Steps: builds rendo, bench_make_data and bench_floor (only those targets); makes an installation
 # ("rendo init") and the data set (bench_make_data); then runs, alternately, the floor (bench_floor:
-# one grouped query over the journal through the same client library, every row fetched) and the
+# one grouped query over the journal through the same client library, every row fetched; grouped by tax
+# kind too when the export excludes tax) and the
 # export ("rendo export" of the data set as the demo operator). Prints the median wall time of each,
 # their ratio, the median processor time (user and system) of each, the peak memory (maximum resident
 # set) of the export, and a PASS or FAIL line for
@@ -170,7 +171,15 @@ rm -f "$floor_runs" "$export_runs" "$work/warm"
 out=$work/out.xml
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+# The floor does the least work of the export's own consumption-tax treatment (see bench/floor.cpp):
+# the treatment asked of the export, else the data set's default, which bench_floor reads as the export does.
 floor_cmd=("$bin/bench_floor" "$data")
+for ((i = 0; i < ${#export_args[@]}; i++)); do
+    case "${export_args[$i]}" in
+        --tax) floor_cmd+=(--tax "${export_args[$((i + 1))]:-}") ;;
+        --tax=*) floor_cmd+=(--tax "${export_args[$i]#--tax=}") ;;
+    esac
+done
 export_cmd=("$bin/rendo" export "$data" --out "$out" --operator 10 "${export_args[@]}")
 
 # Untimed: the database file comes into the system's cache for both.
