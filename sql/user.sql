@@ -521,10 +521,13 @@ CREATE INDEX IX_KESSAN_CHUKIHYO_RENDO ON KESSAN_CHUKIHYO_RENDO (FRENDO_ID, FROW_
 --   ZANKBN 0  journal: KARI debits, KASI credits as the account counts them
 --             (with the tax that stays with the account); KARI_ZEI, KASI_ZEI
 --             the tax that moves to the consumption-tax account of URIKAI
---             (1 sales, 2 purchases, 0 none)
+--             (1 sales, 2 purchases; 0 or empty: the tax stays)
 --   ZANKBN 1  previous year, 2 before the data begins: ZANKIN net movement
 --   ZANKBN 3  opening balances of the account (KAISIZAN, KISHU0, KISHU1)
 --   ZANKBN 4  number of sub-accounts of the account (HOJCNT)
+-- Each kind of row fills its own columns and leaves the others empty (NULL):
+-- a default would be worked out and stored for every column of every row,
+-- which made writing the journal groups about a fifth dearer.
 -- The statement items read the rows of their accounts: the items in the
 -- order of the statement, their accounts through the account table's index
 -- on the item, the accounts' rows through the index on (RUNNO, KCODE,
@@ -535,16 +538,16 @@ CREATE GLOBAL TEMPORARY TABLE SISAN_WORK (
   KCODE            VARCHAR(10) NOT NULL,
   ZANKBN           SMALLINT NOT NULL,
   KIKAN            SMALLINT NOT NULL,
-  URIKAI           SMALLINT DEFAULT 0 NOT NULL,
-  KARI             NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KASI             NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KARI_ZEI         NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KASI_ZEI         NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  ZANKIN           NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KAISIZAN         NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KISHU0           NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KISHU1           NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  HOJCNT           INTEGER DEFAULT 0 NOT NULL
+  URIKAI           SMALLINT,
+  KARI             NUMERIC(18,4),
+  KASI             NUMERIC(18,4),
+  KARI_ZEI         NUMERIC(18,4),
+  KASI_ZEI         NUMERIC(18,4),
+  ZANKIN           NUMERIC(18,4),
+  KAISIZAN         NUMERIC(18,4),
+  KISHU0           NUMERIC(18,4),
+  KISHU1           NUMERIC(18,4),
+  HOJCNT           INTEGER
 ) ON COMMIT DELETE ROWS;
 CREATE INDEX IX_SISAN_WORK ON SISAN_WORK (RUNNO, KCODE, ZANKBN);
 
