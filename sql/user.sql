@@ -554,6 +554,9 @@ CREATE INDEX IX_SISAN_WORK ON SISAN_WORK (RUNNO, KCODE, ZANKBN);
 CREATE EXCEPTION E_SISAN_ZEIKAMOKU
   'Consumption tax cannot be shown without tax: the temporary-receipt or temporary-payment consumption-tax account is missing in ACCDEF2';
 
+CREATE EXCEPTION E_SISAN_ORDER
+  'Trial balance: work rows were left over after the last statement item; the items and their rows were not read in the same order';
+
 COMMIT;
 
 
@@ -676,8 +679,8 @@ BEGIN
    WHERE KNAME = _SJIS_0208 x'89BC95A58FC194EF90C5'
     INTO :V_KARIBARAI;
 
--- The run holds only the journal groups yet: one natural read of them costs
--- less than the index.
+-- At this point the run holds only its journal groups, so the work table is
+-- read as it lies: going through the index would visit the same rows.
   FOR SELECT W.URIKAI, W.KIKAN, SUM(W.KARI_ZEI), SUM(W.KASI_ZEI)
         FROM SISAN_WORK W
        WHERE W.RUNNO = :RUNNO AND W.URIKAI > 0
@@ -1223,6 +1226,10 @@ BEGIN
 
     SUSPEND;
   END
+-- Every work row belongs to an item delivered above; a row left over means
+-- the two reads disagreed on the order, and the figures would be wrong.
+  IF (V_ITEM IS NOT NULL) THEN
+    EXCEPTION E_SISAN_ORDER;
   CLOSE C_ROWS;
 
   DELETE FROM SISAN_WORK WHERE RUNNO = :V_RUNNO;
@@ -1520,6 +1527,7 @@ GRANT ALL ON SISAN_WORK TO PUBLIC;
 GRANT USAGE ON SEQUENCE GEN_SIWAKE_REC TO PUBLIC;
 GRANT USAGE ON SEQUENCE GEN_SIWAKE_DENNO TO PUBLIC;
 GRANT USAGE ON EXCEPTION E_SISAN_ZEIKAMOKU TO PUBLIC;
+GRANT USAGE ON EXCEPTION E_SISAN_ORDER TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE SP_ZEIGAKU_ADD TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE SP_SISANHYO_SYUKEI TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE SP_SISANHYO_KESSAN TO PUBLIC;
