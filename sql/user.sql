@@ -518,35 +518,44 @@ CREATE INDEX IX_KESSAN_CHUKIHYO_RENDO ON KESSAN_CHUKIHYO_RENDO (FRENDO_ID, FROW_
 -- to the end left behind. The runs of a transaction are numbered by a
 -- context variable of the transaction: a sequence would write its page, and
 -- wait for that write, at every run.
---   ZANKBN 0  journal: KARI_* debit, KASI_* credit, *_KIN without tax, *_ZEI tax
+--   ZANKBN 0  journal: KARI debits, KASI credits as the account counts them
+--             (with the tax that stays with the account); KARI_ZEI, KASI_ZEI
+--             the tax that moves to the consumption-tax account of URIKAI
+--             (1 sales, 2 purchases; 0 or empty: the tax stays)
 --   ZANKBN 1  previous year, 2 before the data begins: ZANKIN net movement
 --   ZANKBN 3  opening balances of the account (KAISIZAN, KISHU0, KISHU1)
 --   ZANKBN 4  number of sub-accounts of the account (HOJCNT)
--- A statement item reads the rows of its accounts: the accounts through the
--- account table's index on the item, their rows through the index on (RUNNO,
--- KCODE, ZANKBN). The reading statements name that plan, since the optimizer
--- has no statistics for a temporary table and could read every row of the
--- run once per item.
+-- Each kind of row fills its own columns and leaves the others empty (NULL):
+-- a default would be worked out and stored for every column of every row,
+-- which made writing the journal groups about a fifth dearer.
+-- The statement items read the rows of their accounts: the items in the
+-- order of the statement, their accounts through the account table's index
+-- on the item, the accounts' rows through the index on (RUNNO, KCODE,
+-- ZANKBN). The reading statement names that plan, since the optimizer has
+-- no statistics for a temporary table.
 CREATE GLOBAL TEMPORARY TABLE SISAN_WORK (
   RUNNO            BIGINT NOT NULL,
   KCODE            VARCHAR(10) NOT NULL,
   ZANKBN           SMALLINT NOT NULL,
   KIKAN            SMALLINT NOT NULL,
-  ZEIKBN           SMALLINT DEFAULT 0 NOT NULL,
-  KARI_KIN         NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KARI_ZEI         NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KASI_KIN         NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KASI_ZEI         NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  ZANKIN           NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KAISIZAN         NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KISHU0           NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  KISHU1           NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  HOJCNT           INTEGER DEFAULT 0 NOT NULL
+  URIKAI           SMALLINT,
+  KARI             NUMERIC(18,4),
+  KASI             NUMERIC(18,4),
+  KARI_ZEI         NUMERIC(18,4),
+  KASI_ZEI         NUMERIC(18,4),
+  ZANKIN           NUMERIC(18,4),
+  KAISIZAN         NUMERIC(18,4),
+  KISHU0           NUMERIC(18,4),
+  KISHU1           NUMERIC(18,4),
+  HOJCNT           INTEGER
 ) ON COMMIT DELETE ROWS;
 CREATE INDEX IX_SISAN_WORK ON SISAN_WORK (RUNNO, KCODE, ZANKBN);
 
 CREATE EXCEPTION E_SISAN_ZEIKAMOKU
   'Consumption tax cannot be shown without tax: the temporary-receipt or temporary-payment consumption-tax account is missing in ACCDEF2';
+
+CREATE EXCEPTION E_SISAN_ORDER
+  'Trial balance: work rows were left over after the last statement item; the items and their rows were not read in the same order';
 
 COMMIT;
 
@@ -632,18 +641,21 @@ SET TERM ; ^
 -- walking an index in group order is slower than a natural scan and a sort.
 --
 -- Tax treatment (argument TAX): 0 includes tax in every account (KINGAKU +
--- ZEIGAKU). 1 excludes it: SP_ZEIGAKU_ADD collects the tax parts of the lines
--- with a sales or purchase tax kind per period and side, adds them to the
--- temporary-receipt (sales) and temporary-payment (purchases) consumption-tax
--- accounts and removes them from the accounts of the lines. Tax on a line
--- whose kind is neither stays with its account. Both treatments keep debits
--- equal to credits in every period.
+-- ZEIGAKU). 1 excludes it: the pass leaves the tax parts of the lines with a
+-- sales or purchase tax kind out of the accounts of the lines (the kind is
+-- looked up once per group, not per line) and SP_ZEIGAKU_ADD adds them, per
+-- period and side, to the temporary-receipt (sales) and temporary-payment
+-- (purchases) consumption-tax accounts. Tax on a line whose kind is neither
+-- stays with its account. Both treatments keep debits equal to credits in
+-- every period.
 
 SET TERM ^ ;
 
 -- Moves, within trial-balance run RUNNO, the tax parts of the journal groups
 -- whose tax kind is a sales or purchase kind to the two consumption-tax
--- accounts named in ACCDEF2, period by period and side by side.
+-- accounts named in ACCDEF2, period by period and side by side. The pass
+-- over the journal has already left that tax out of the groups' own amounts
+-- and set it apart (KARI_ZEI, KASI_ZEI, with the kind's URIKAI).
 -- The accounts are looked up by their fixed names, given here as Shift_JIS
 -- bytes: temporary-receipt consumption tax = 89BC 8EF3 8FC1 94EF 90C5,
 -- temporary-payment consumption tax = 89BC 95A5 8FC1 94EF 90C5.
@@ -667,11 +679,13 @@ BEGIN
    WHERE KNAME = _SJIS_0208 x'89BC95A58FC194EF90C5'
     INTO :V_KARIBARAI;
 
-  FOR SELECT Z.URIKAI, W.KIKAN, SUM(W.KARI_ZEI), SUM(W.KASI_ZEI)
+-- At this point the run holds only its journal groups, so the work table is
+-- read as it lies: going through the index would visit the same rows.
+  FOR SELECT W.URIKAI, W.KIKAN, SUM(W.KARI_ZEI), SUM(W.KASI_ZEI)
         FROM SISAN_WORK W
-        JOIN ZEIKBNMST Z ON Z.ZEIKBN = W.ZEIKBN
-       WHERE W.RUNNO = :RUNNO AND W.ZANKBN = 0 AND Z.URIKAI IN (1, 2)
-       GROUP BY Z.URIKAI, W.KIKAN
+       WHERE W.RUNNO = :RUNNO AND W.URIKAI > 0
+       GROUP BY W.URIKAI, W.KIKAN
+       PLAN SORT (W NATURAL)
         INTO :V_URIKAI, :V_KIKAN, :V_KARI, :V_KASI
   DO
   BEGIN
@@ -680,14 +694,10 @@ BEGIN
       V_KCODE = IIF(V_URIKAI = 1, V_KARIUKE, V_KARIBARAI);
       IF (V_KCODE IS NULL OR V_KCODE = '') THEN
         EXCEPTION E_SISAN_ZEIKAMOKU;
-      INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN, ZEIKBN, KARI_KIN, KASI_KIN)
-      VALUES (:RUNNO, :V_KCODE, 0, :V_KIKAN, 0, :V_KARI, :V_KASI);
+      INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN, KARI, KASI)
+      VALUES (:RUNNO, :V_KCODE, 0, :V_KIKAN, :V_KARI, :V_KASI);
     END
   END
-
-  UPDATE SISAN_WORK SET KARI_ZEI = 0, KASI_ZEI = 0
-   WHERE RUNNO = :RUNNO AND ZANKBN = 0
-     AND ZEIKBN IN (SELECT Z.ZEIKBN FROM ZEIKBNMST Z WHERE Z.URIKAI IN (1, 2));
 END^
 
 -- Trial balance by statement item, the common work of SP_SISANHYO_KESSAN and
@@ -835,6 +845,32 @@ AS
   DECLARE V_DEBITS INTEGER;
   DECLARE V_CREDITS INTEGER;
   DECLARE V_KARIKATA SMALLINT;
+  DECLARE V_ITEM INTEGER;
+  DECLARE V_ZANKBN SMALLINT;
+  DECLARE V_KIKAN SMALLINT;
+  DECLARE V_NATURE SMALLINT;
+  DECLARE V_TURN SMALLINT;
+  DECLARE V_KARI NUMERIC(18,4);
+  DECLARE V_KASI NUMERIC(18,4);
+  DECLARE V_ZANKIN NUMERIC(18,4);
+  DECLARE V_KAISIZAN NUMERIC(18,4);
+  DECLARE V_KISHU0 NUMERIC(18,4);
+  DECLARE V_KISHU1 NUMERIC(18,4);
+  DECLARE V_HOJCNT INTEGER;
+-- The work rows of the items' accounts in the order in which the items are
+-- delivered (display code and position, unique together): the items through
+-- the index on that order, so nothing is sorted.
+  DECLARE C_ROWS CURSOR FOR (
+    SELECT K.EXT1_KS, IIF(K.TAISHAKU IN (1, 4), 1, 0) AS NATURE, W.ZANKBN,
+           W.KIKAN, W.KARI, W.KASI, W.ZANKIN, W.KAISIZAN, W.KISHU0, W.KISHU1,
+           W.HOJCNT
+      FROM EXTERKS E
+      JOIN KAMOKUMST K ON K.EXT1_KS = E.REC
+      JOIN SISAN_WORK W ON W.RUNNO = :V_RUNNO AND W.KCODE = K.KCODE
+     WHERE K.USE <> 0
+      PLAN JOIN (E ORDER UQ_EXTERKS_GROUP, K INDEX (IX_KAMOKUMST_EXT1_KS),
+                 W INDEX (IX_SISAN_WORK))
+     ORDER BY E.KGROUP, E.SUBREC);
 BEGIN
   V_SCODE = TRIM(COALESCE(SCODE, ''));
   V_BCODE = TRIM(COALESCE(BCODE, ''));
@@ -847,7 +883,10 @@ BEGIN
 -- The one pass over the journal: valid rows of the year, grouped by account,
 -- period, tax kind and side. A group holds one side only, so its sums go to
 -- the debit or the credit columns as a whole. Grouping by the side costs less
--- than choosing a column row by row.
+-- than choosing a column row by row. Each group's tax kind is looked up once,
+-- after the grouping: tax of a sales or purchase kind, when tax is excluded,
+-- is set apart for the consumption-tax accounts instead of being counted
+-- with the group's account.
 -- The whole company (no facility, department or facility group) has its own
 -- statements without the restrictions: the engine would test them on every
 -- journal row although they cannot fail, which made the pass about a sixth
@@ -855,42 +894,47 @@ BEGIN
 -- no part, and the pass leaves it out: each column grouped by costs about a
 -- tenth more per journal row.
   IF (V_SCODE = '' AND V_BCODE = '' AND V_SGROUP = 0 AND V_TAX = 0) THEN
-    INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN,
-                            KARI_KIN, KARI_ZEI, KASI_KIN, KASI_ZEI)
-    SELECT :V_RUNNO, S.KCODE, 0, S.KIKAN,
-           IIF(S.TAISHAKU = 1, SUM(S.KINGAKU), 0),
-           IIF(S.TAISHAKU = 1, SUM(S.ZEIGAKU), 0),
-           IIF(S.TAISHAKU = 2, SUM(S.KINGAKU), 0),
-           IIF(S.TAISHAKU = 2, SUM(S.ZEIGAKU), 0)
-      FROM SIWAKE S
-     WHERE S.DELFLG = 0
-     GROUP BY S.KCODE, S.KIKAN, S.TAISHAKU;
+    INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN, KARI, KASI)
+    SELECT :V_RUNNO, G.KCODE, 0, G.KIKAN,
+           IIF(G.TAISHAKU = 1, G.KIN + G.ZEI, 0),
+           IIF(G.TAISHAKU = 2, G.KIN + G.ZEI, 0)
+      FROM (SELECT S.KCODE, S.KIKAN, S.TAISHAKU,
+                   SUM(S.KINGAKU) AS KIN, SUM(S.ZEIGAKU) AS ZEI
+              FROM SIWAKE S
+             WHERE S.DELFLG = 0
+             GROUP BY S.KCODE, S.KIKAN, S.TAISHAKU) G;
   ELSE IF (V_SCODE = '' AND V_BCODE = '' AND V_SGROUP = 0) THEN
-    INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN, ZEIKBN,
-                            KARI_KIN, KARI_ZEI, KASI_KIN, KASI_ZEI)
-    SELECT :V_RUNNO, S.KCODE, 0, S.KIKAN, S.ZEIKBN,
-           IIF(S.TAISHAKU = 1, SUM(S.KINGAKU), 0),
-           IIF(S.TAISHAKU = 1, SUM(S.ZEIGAKU), 0),
-           IIF(S.TAISHAKU = 2, SUM(S.KINGAKU), 0),
-           IIF(S.TAISHAKU = 2, SUM(S.ZEIGAKU), 0)
-      FROM SIWAKE S
-     WHERE S.DELFLG = 0
-     GROUP BY S.KCODE, S.KIKAN, S.ZEIKBN, S.TAISHAKU;
+    INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN, URIKAI,
+                            KARI, KASI, KARI_ZEI, KASI_ZEI)
+    SELECT :V_RUNNO, G.KCODE, 0, G.KIKAN, COALESCE(Z.URIKAI, 0),
+           IIF(G.TAISHAKU = 1, G.KIN + IIF(Z.URIKAI > 0, 0, G.ZEI), 0),
+           IIF(G.TAISHAKU = 2, G.KIN + IIF(Z.URIKAI > 0, 0, G.ZEI), 0),
+           IIF(G.TAISHAKU = 1 AND Z.URIKAI > 0, G.ZEI, 0),
+           IIF(G.TAISHAKU = 2 AND Z.URIKAI > 0, G.ZEI, 0)
+      FROM (SELECT S.KCODE, S.KIKAN, S.ZEIKBN, S.TAISHAKU,
+                   SUM(S.KINGAKU) AS KIN, SUM(S.ZEIGAKU) AS ZEI
+              FROM SIWAKE S
+             WHERE S.DELFLG = 0
+             GROUP BY S.KCODE, S.KIKAN, S.ZEIKBN, S.TAISHAKU) G
+      LEFT JOIN ZEIKBNMST Z ON Z.ZEIKBN = G.ZEIKBN;
   ELSE
-    INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN, ZEIKBN,
-                            KARI_KIN, KARI_ZEI, KASI_KIN, KASI_ZEI)
-    SELECT :V_RUNNO, S.KCODE, 0, S.KIKAN, S.ZEIKBN,
-           IIF(S.TAISHAKU = 1, SUM(S.KINGAKU), 0),
-           IIF(S.TAISHAKU = 1, SUM(S.ZEIGAKU), 0),
-           IIF(S.TAISHAKU = 2, SUM(S.KINGAKU), 0),
-           IIF(S.TAISHAKU = 2, SUM(S.ZEIGAKU), 0)
-      FROM SIWAKE S
-     WHERE S.DELFLG = 0
-       AND (:V_SCODE = '' OR S.SCODE = :V_SCODE)
-       AND (:V_BCODE = '' OR S.BUMON = :V_BCODE)
-       AND (:V_SGROUP = 0 OR EXISTS (SELECT 1 FROM SISETUMST F
-                                      WHERE F.SCODE = S.SCODE AND F.SGROUP = :V_SGROUP))
-     GROUP BY S.KCODE, S.KIKAN, S.ZEIKBN, S.TAISHAKU;
+    INSERT INTO SISAN_WORK (RUNNO, KCODE, ZANKBN, KIKAN, URIKAI,
+                            KARI, KASI, KARI_ZEI, KASI_ZEI)
+    SELECT :V_RUNNO, G.KCODE, 0, G.KIKAN, IIF(:V_TAX = 1, COALESCE(Z.URIKAI, 0), 0),
+           IIF(G.TAISHAKU = 1, G.KIN + IIF(:V_TAX = 1 AND Z.URIKAI > 0, 0, G.ZEI), 0),
+           IIF(G.TAISHAKU = 2, G.KIN + IIF(:V_TAX = 1 AND Z.URIKAI > 0, 0, G.ZEI), 0),
+           IIF(:V_TAX = 1 AND G.TAISHAKU = 1 AND Z.URIKAI > 0, G.ZEI, 0),
+           IIF(:V_TAX = 1 AND G.TAISHAKU = 2 AND Z.URIKAI > 0, G.ZEI, 0)
+      FROM (SELECT S.KCODE, S.KIKAN, S.ZEIKBN, S.TAISHAKU,
+                   SUM(S.KINGAKU) AS KIN, SUM(S.ZEIGAKU) AS ZEI
+              FROM SIWAKE S
+             WHERE S.DELFLG = 0
+               AND (:V_SCODE = '' OR S.SCODE = :V_SCODE)
+               AND (:V_BCODE = '' OR S.BUMON = :V_BCODE)
+               AND (:V_SGROUP = 0 OR EXISTS (SELECT 1 FROM SISETUMST F
+                                              WHERE F.SCODE = S.SCODE AND F.SGROUP = :V_SGROUP))
+             GROUP BY S.KCODE, S.KIKAN, S.ZEIKBN, S.TAISHAKU) G
+      LEFT JOIN ZEIKBNMST Z ON Z.ZEIKBN = G.ZEIKBN;
 
   IF (V_TAX = 1) THEN
     EXECUTE PROCEDURE SP_ZEIGAKU_ADD (:V_RUNNO);
@@ -923,6 +967,14 @@ BEGIN
     FROM HOJYOMST H
    GROUP BY H.KCODE;
 
+-- The items and the work rows of their accounts are read side by side, both
+-- in the order of the statement: one read of the work rows for all items
+-- instead of statements per item.
+  OPEN C_ROWS;
+  FETCH C_ROWS INTO :V_ITEM, :V_NATURE, :V_ZANKBN, :V_KIKAN, :V_KARI, :V_KASI,
+                    :V_ZANKIN, :V_KAISIZAN, :V_KISHU0, :V_KISHU1, :V_HOJCNT;
+  IF (ROW_COUNT = 0) THEN
+    V_ITEM = NULL;
   HCODE = '';
   HNAME = '';
   FOR SELECT E.REC, E.SUBREC, E.KGROUP, E.GROUPM2, E.GROUPM3, E.GROUPR1,
@@ -983,105 +1035,202 @@ BEGIN
     END
     BSPL = IIF(GROUPM1 < '4000', 'B', 'P');
 
--- The item's debits and credits from the journal rows of its accounts in
--- the small work table, spread over the period columns.
-    SELECT
-      COALESCE(SUM(IIF(W.KIKAN = 1, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 2, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 3, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 4, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 5, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 6, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 7, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 8, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 9, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 10, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 11, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 12, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 13, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 14, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 15, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 16, W.KARI_KIN + W.KARI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 1, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 2, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 3, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 4, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 5, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 6, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 7, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 8, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 9, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 10, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 11, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 12, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 13, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 14, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 15, W.KASI_KIN + W.KASI_ZEI, 0)), 0),
-      COALESCE(SUM(IIF(W.KIKAN = 16, W.KASI_KIN + W.KASI_ZEI, 0)), 0)
-      FROM KAMOKUMST K
-      JOIN SISAN_WORK W
-        ON W.RUNNO = :V_RUNNO AND W.KCODE = K.KCODE AND W.ZANKBN = 0
-     WHERE K.EXT1_KS = :MSTREC AND K.USE <> 0
-      PLAN JOIN (K INDEX (IX_KAMOKUMST_EXT1_KS), W INDEX (IX_SISAN_WORK))
-      INTO :KAR01, :KAR02, :KAR03, :KAR04, :KAR05, :KAR06, :KAR07, :KAR08,
-      :KAR09, :KAR10, :KAR11, :KAR12, :KAR13, :KAR14, :KAR15, :KAR16,
-      :KAS01, :KAS02, :KAS03, :KAS04, :KAS05, :KAS06, :KAS07, :KAS08,
-      :KAS09, :KAS10, :KAS11, :KAS12, :KAS13, :KAS14, :KAS15, :KAS16;
+    HOJCNT = 0; KAISIZAN = 0; KAR01 = 0; KAR02 = 0; KAR03 = 0; KAR04 = 0;
+    KAR05 = 0; KAR06 = 0; KAR07 = 0; KAR08 = 0; KAR09 = 0; KAR10 = 0;
+    KAR11 = 0; KAR12 = 0; KAR13 = 0; KAR14 = 0; KAR15 = 0; KAR16 = 0;
+    KAS01 = 0; KAS02 = 0; KAS03 = 0; KAS04 = 0; KAS05 = 0; KAS06 = 0;
+    KAS07 = 0; KAS08 = 0; KAS09 = 0; KAS10 = 0; KAS11 = 0; KAS12 = 0;
+    KAS13 = 0; KAS14 = 0; KAS15 = 0; KAS16 = 0; KISHU0 = 0; KISHU1 = 0;
+    ZANM00 = 0; ZANM01 = 0; ZANM02 = 0; ZANM03 = 0; ZANM04 = 0; ZANM05 = 0;
+    ZANM06 = 0; ZANM07 = 0; ZANM08 = 0; ZANM09 = 0; ZANM10 = 0; ZANM11 = 0;
+    ZANM12 = 0; ZANM13 = 0; ZANM14 = 0; ZANM15 = 0; ZANP01 = 0; ZANP02 = 0;
+    ZANP03 = 0; ZANP04 = 0; ZANP05 = 0; ZANP06 = 0; ZANP07 = 0; ZANP08 = 0;
+    ZANP09 = 0; ZANP10 = 0; ZANP11 = 0; ZANP12 = 0; ZANP13 = 0; ZANP14 = 0;
+    ZANP15 = 0; ZANP16 = 0;
 
--- Its balances and sub-account counts; the balances of accounts of the
--- other nature turned to the item's (debits and credits need no turning).
-    SELECT
-      COALESCE(SUM(B.HOJCNT), 0),
-      COALESCE(SUM(B.TURN * B.KAISIZAN), 0),
-      COALESCE(SUM(B.TURN * B.KISHU0), 0),
-      COALESCE(SUM(B.TURN * B.KISHU1), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 16, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 15, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 14, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 13, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 12, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 11, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 10, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 9, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 8, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 7, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 6, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 5, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 4, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 3, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 2, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 1 AND B.KIKAN = 1, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 1, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 2, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 3, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 4, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 5, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 6, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 7, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 8, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 9, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 10, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 11, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 12, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 13, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 14, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 15, B.TURN * B.ZANKIN, 0)), 0),
-      COALESCE(SUM(IIF(B.ZANKBN = 2 AND B.KIKAN = 16, B.TURN * B.ZANKIN, 0)), 0)
-      FROM (SELECT W.ZANKBN, W.KIKAN, W.HOJCNT, W.KAISIZAN, W.KISHU0, W.KISHU1,
-                   W.ZANKIN, IIF(IIF(K.TAISHAKU IN (1, 4), 1, 0) = :V_KARIKATA, 1, -1) AS TURN
-              FROM KAMOKUMST K
-              JOIN SISAN_WORK W
-                ON W.RUNNO = :V_RUNNO AND W.KCODE = K.KCODE AND W.ZANKBN > 0
-             WHERE K.EXT1_KS = :MSTREC AND K.USE <> 0
-              PLAN JOIN (K INDEX (IX_KAMOKUMST_EXT1_KS), W INDEX (IX_SISAN_WORK))) B
-      INTO :HOJCNT, :KAISIZAN, :KISHU0, :KISHU1,
-      :ZANM00, :ZANM01, :ZANM02, :ZANM03, :ZANM04, :ZANM05, :ZANM06, :ZANM07,
-      :ZANM08, :ZANM09, :ZANM10, :ZANM11, :ZANM12, :ZANM13, :ZANM14, :ZANM15,
-      :ZANP01, :ZANP02, :ZANP03, :ZANP04, :ZANP05, :ZANP06, :ZANP07, :ZANP08,
-      :ZANP09, :ZANP10, :ZANP11, :ZANP12, :ZANP13, :ZANP14, :ZANP15, :ZANP16;
+-- The rows of the item's accounts added into the columns: debits and credits
+-- of the journal per period as they are; the balances of accounts of the
+-- other nature (NATURE 1 debit, 0 credit) turned to the item's.
+    WHILE (V_ITEM = MSTREC) DO
+    BEGIN
+      IF (V_ZANKBN = 0) THEN
+      BEGIN
+        IF (V_KIKAN = 1) THEN
+        BEGIN
+          KAR01 = KAR01 + V_KARI;
+          KAS01 = KAS01 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 2) THEN
+        BEGIN
+          KAR02 = KAR02 + V_KARI;
+          KAS02 = KAS02 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 3) THEN
+        BEGIN
+          KAR03 = KAR03 + V_KARI;
+          KAS03 = KAS03 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 4) THEN
+        BEGIN
+          KAR04 = KAR04 + V_KARI;
+          KAS04 = KAS04 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 5) THEN
+        BEGIN
+          KAR05 = KAR05 + V_KARI;
+          KAS05 = KAS05 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 6) THEN
+        BEGIN
+          KAR06 = KAR06 + V_KARI;
+          KAS06 = KAS06 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 7) THEN
+        BEGIN
+          KAR07 = KAR07 + V_KARI;
+          KAS07 = KAS07 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 8) THEN
+        BEGIN
+          KAR08 = KAR08 + V_KARI;
+          KAS08 = KAS08 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 9) THEN
+        BEGIN
+          KAR09 = KAR09 + V_KARI;
+          KAS09 = KAS09 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 10) THEN
+        BEGIN
+          KAR10 = KAR10 + V_KARI;
+          KAS10 = KAS10 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 11) THEN
+        BEGIN
+          KAR11 = KAR11 + V_KARI;
+          KAS11 = KAS11 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 12) THEN
+        BEGIN
+          KAR12 = KAR12 + V_KARI;
+          KAS12 = KAS12 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 13) THEN
+        BEGIN
+          KAR13 = KAR13 + V_KARI;
+          KAS13 = KAS13 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 14) THEN
+        BEGIN
+          KAR14 = KAR14 + V_KARI;
+          KAS14 = KAS14 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 15) THEN
+        BEGIN
+          KAR15 = KAR15 + V_KARI;
+          KAS15 = KAS15 + V_KASI;
+        END
+        ELSE IF (V_KIKAN = 16) THEN
+        BEGIN
+          KAR16 = KAR16 + V_KARI;
+          KAS16 = KAS16 + V_KASI;
+        END
+      END
+      ELSE
+      BEGIN
+        V_TURN = IIF(V_NATURE = V_KARIKATA, 1, -1);
+        IF (V_ZANKBN = 1) THEN
+        BEGIN
+          IF (V_KIKAN = 1) THEN
+            ZANM15 = ZANM15 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 2) THEN
+            ZANM14 = ZANM14 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 3) THEN
+            ZANM13 = ZANM13 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 4) THEN
+            ZANM12 = ZANM12 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 5) THEN
+            ZANM11 = ZANM11 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 6) THEN
+            ZANM10 = ZANM10 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 7) THEN
+            ZANM09 = ZANM09 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 8) THEN
+            ZANM08 = ZANM08 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 9) THEN
+            ZANM07 = ZANM07 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 10) THEN
+            ZANM06 = ZANM06 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 11) THEN
+            ZANM05 = ZANM05 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 12) THEN
+            ZANM04 = ZANM04 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 13) THEN
+            ZANM03 = ZANM03 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 14) THEN
+            ZANM02 = ZANM02 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 15) THEN
+            ZANM01 = ZANM01 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 16) THEN
+            ZANM00 = ZANM00 + V_TURN * V_ZANKIN;
+        END
+        ELSE IF (V_ZANKBN = 2) THEN
+        BEGIN
+          IF (V_KIKAN = 1) THEN
+            ZANP01 = ZANP01 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 2) THEN
+            ZANP02 = ZANP02 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 3) THEN
+            ZANP03 = ZANP03 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 4) THEN
+            ZANP04 = ZANP04 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 5) THEN
+            ZANP05 = ZANP05 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 6) THEN
+            ZANP06 = ZANP06 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 7) THEN
+            ZANP07 = ZANP07 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 8) THEN
+            ZANP08 = ZANP08 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 9) THEN
+            ZANP09 = ZANP09 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 10) THEN
+            ZANP10 = ZANP10 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 11) THEN
+            ZANP11 = ZANP11 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 12) THEN
+            ZANP12 = ZANP12 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 13) THEN
+            ZANP13 = ZANP13 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 14) THEN
+            ZANP14 = ZANP14 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 15) THEN
+            ZANP15 = ZANP15 + V_TURN * V_ZANKIN;
+          ELSE IF (V_KIKAN = 16) THEN
+            ZANP16 = ZANP16 + V_TURN * V_ZANKIN;
+        END
+        ELSE IF (V_ZANKBN = 3) THEN
+        BEGIN
+          KAISIZAN = KAISIZAN + V_TURN * V_KAISIZAN;
+          KISHU0 = KISHU0 + V_TURN * V_KISHU0;
+          KISHU1 = KISHU1 + V_TURN * V_KISHU1;
+        END
+        ELSE IF (V_ZANKBN = 4) THEN
+          HOJCNT = HOJCNT + V_HOJCNT;
+      END
+      FETCH C_ROWS INTO :V_ITEM, :V_NATURE, :V_ZANKBN, :V_KIKAN, :V_KARI, :V_KASI,
+                        :V_ZANKIN, :V_KAISIZAN, :V_KISHU0, :V_KISHU1, :V_HOJCNT;
+      IF (ROW_COUNT = 0) THEN
+        V_ITEM = NULL;
+    END
 
     SUSPEND;
   END
+-- Every work row belongs to an item delivered above; a row left over means
+-- the two reads disagreed on the order, and the figures would be wrong.
+  IF (V_ITEM IS NOT NULL) THEN
+    EXCEPTION E_SISAN_ORDER;
+  CLOSE C_ROWS;
 
   DELETE FROM SISAN_WORK WHERE RUNNO = :V_RUNNO;
 END^
@@ -1378,6 +1527,7 @@ GRANT ALL ON SISAN_WORK TO PUBLIC;
 GRANT USAGE ON SEQUENCE GEN_SIWAKE_REC TO PUBLIC;
 GRANT USAGE ON SEQUENCE GEN_SIWAKE_DENNO TO PUBLIC;
 GRANT USAGE ON EXCEPTION E_SISAN_ZEIKAMOKU TO PUBLIC;
+GRANT USAGE ON EXCEPTION E_SISAN_ORDER TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE SP_ZEIGAKU_ADD TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE SP_SISANHYO_SYUKEI TO PUBLIC;
 GRANT EXECUTE ON PROCEDURE SP_SISANHYO_KESSAN TO PUBLIC;

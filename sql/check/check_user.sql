@@ -823,6 +823,33 @@ SELECT 'both natures item ' || E.MSTREC || ' got '
     OR R.ZANM15 IS DISTINCT FROM E.ZANM15;
 
 -- ----------------------------------------------------------------------------
+-- A tax kind missing from the tax-kind table
+-- ----------------------------------------------------------------------------
+-- Its tax is neither sales nor purchase tax: without tax it stays with the
+-- account, for the whole company and for a department alike.
+-- E9 period 8, department B1: expenses 60 + tax 6 (kind 77, not in
+-- ZEIKBNMST) / cash 66.
+INSERT INTO SIWAKE (DENNO, TAISHAKU, SDATE, KIKAN, KCODE, R_KCODE, BUMON, KINGAKU, ZEIGAKU, ZEIKBN) VALUES (9, 1, DATE '2024-11-30', 8, 'K611', 'K111', 'B1', 60, 6, 77);
+INSERT INTO SIWAKE (DENNO, TAISHAKU, SDATE, KIKAN, KCODE, R_KCODE, BUMON, KINGAKU, ZEIGAKU, ZEIKBN) VALUES (9, 2, DATE '2024-11-30', 8, 'K111', 'K611', 'B1', 66, 0, 0);
+
+INSERT INTO CHECK_FAIL (MSG)
+SELECT 'unknown tax kind, whole company: item ' || R.MSTREC || ' KAR08 ' || R.KAR08 || ' KAS08 ' || R.KAS08
+  FROM SP_SISANHYO_KESSAN (1, -1) R
+ WHERE (R.MSTREC = 10 AND (R.KAR08 <> 66 OR R.KAS08 <> 0))
+    OR (R.MSTREC = 1 AND (R.KAR08 <> 0 OR R.KAS08 <> 66))
+    OR (R.MSTREC NOT IN (1, 10) AND (R.KAR08 <> 0 OR R.KAS08 <> 0));
+INSERT INTO CHECK_FAIL (MSG)
+SELECT 'unknown tax kind, department: item ' || R.MSTREC || ' KAR08 ' || R.KAR08 || ' KAS08 ' || R.KAS08
+  FROM SP_SISETUHIKAKU_SISANHYO ('', 'B1', 1, 0, 0) R
+ WHERE (R.MSTREC = 10 AND (R.KAR08 <> 66 OR R.KAS08 <> 0))
+    OR (R.MSTREC = 1 AND (R.KAR08 <> 0 OR R.KAS08 <> 66))
+    OR (R.MSTREC NOT IN (1, 10) AND (R.KAR08 <> 0 OR R.KAS08 <> 0));
+INSERT INTO CHECK_FAIL (MSG)
+SELECT 'unknown tax kind: ' || COUNT(*) || ' rows for the whole company'
+  FROM SP_SISANHYO_KESSAN (1, -1)
+HAVING COUNT(*) <> 14;
+
+-- ----------------------------------------------------------------------------
 -- Result
 -- ----------------------------------------------------------------------------
 SELECT 'FAIL: ' || MSG AS FAILURE FROM CHECK_FAIL ORDER BY FAILNO;
