@@ -7,17 +7,18 @@
 namespace shosei {
 
 TDataConnectResult ConnectDataSet(const std::string& folder, const std::string& requiredVersion,
-                                  std::string& dataVersion, const std::function<void()>& whenUsable) {
+                                  std::string& dataVersion, const TDataConnectSteps& steps) {
     TDM& dm = DM();
     // The data set is recorded as opened only once it has passed the checks: a refused one is never
     // shown as in use, not even while the user is told why.
     const bool connected = dm.fnAccDatConnected(AppSettings().hostName, folder, false);
+    if (connected && steps.connected) steps.connected();
     if (!connected || !dm.fnGetAccInfo()) return TDataConnectResult::ConnectFailed;
     AppSettings().userDataFolder = folder;
     if (!dm.fnGetExistsOpeDefSisetu()) return TDataConnectResult::NoRight;
     dataVersion = dm.fnGetDataBaseVer();
     if (!VersionAccepted(dataVersion, requiredVersion)) return TDataConnectResult::OldVersion;
-    if (whenUsable) whenUsable();
+    if (steps.usable) steps.usable();
     dm.RecordOpened(folder);
     return TDataConnectResult::Usable;
 }

@@ -92,25 +92,15 @@ std::string TDM::DefaultUserDataFolder() const {
     return AppSettings().userDataFolder;
 }
 
-std::vector<std::string> TDM::ConnectParams(const std::string& processName) {
-    std::vector<std::string> params = {"user_name=" + AppSettings().dbUser,
-                                       "password=" + AppSettings().dbPassword, "lc_ctype=SJIS_0208"};
-    if (!processName.empty()) params.push_back("process_name=" + processName);
-    return params;
-}
-
 void TDM::Connect(TFbDatabase& db, const std::string& name, const std::string& processName) {
     db.SQLDialect = 3;
+    db.Params.clear();
     db.DatabaseName = name;
-    db.Params = ConnectParams(processName);
+    db.Params.push_back("user_name=" + AppSettings().dbUser);
+    db.Params.push_back("password=" + AppSettings().dbPassword);
+    db.Params.push_back("lc_ctype=SJIS_0208");
+    if (!processName.empty()) db.Params.push_back("process_name=" + processName);
     db.Open();
-}
-
-std::unique_ptr<TQueryReadAhead> TDM::UserDbReadAhead(const std::string& host, const std::string& folder,
-                                                      const std::string& sql) const {
-    const std::string f = folder.empty() ? DefaultUserDataFolder() : folder;
-    return std::make_unique<TQueryReadAhead>(DatabaseName(HostOrSettings(host), f, kUserDbFile),
-                                             ConnectParams({}), sql);
 }
 
 bool TDM::fnAccDefConnected(const std::string& host, bool showErrors) {

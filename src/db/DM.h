@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace shosei {
 
@@ -62,12 +61,6 @@ public:
     // A read run ahead on a connection of its own to the user database (see db/QueryReadAhead.h). It
     // belongs to that database: connecting another one or disconnecting stops it.
     std::unique_ptr<TQueryReadAhead> userDbReadAhead;
-    // A read-ahead connected to the folder's user database as this module connects it, with `sql`
-    // prepared (not yet run).
-    std::unique_ptr<TQueryReadAhead> UserDbReadAhead(const std::string& host, const std::string& folder,
-                                                     const std::string& sql) const;
-    // The connection parameter lines of the installation's login ("process_name" when one is given).
-    static std::vector<std::string> ConnectParams(const std::string& processName);
     // Is the system (kind 0) or user (kind 1) database of the folder attached by anybody on the server;
     // unknown (reported, and with the message) when the server can't tell. Another program's status read
     // counts too: AccDatWorkedOnElsewhere tells them apart.

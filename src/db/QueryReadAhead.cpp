@@ -32,7 +32,6 @@ bool TQueryReadAhead::Run(TIntegerParams params) {
 }
 
 void TQueryReadAhead::Work(std::vector<std::string> connectParams) {
-    std::shared_ptr<const TFbFetchedRows> rows;
     TFbDatabase db;
     db.DatabaseName = databaseName_;
     db.Params = std::move(connectParams);
@@ -62,20 +61,26 @@ void TQueryReadAhead::Work(std::vector<std::string> connectParams) {
             tr.StartTransaction();
             for (const auto& [name, value] : params)
                 q.ParamByName(name).SetInteger(value);
-            rows = q.FetchAll();
+            // The rows are handed over as soon as they are all read: ending the transaction and the
+            // connection (the engine frees the statement's memory) goes on meanwhile.
+            Publish(q.FetchAll());
             tr.Commit();
         }
     } catch (const std::exception&) {
         // The program runs the statement itself and meets the error there, where it is reported.
-        rows.reset();
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         attachment_ = nullptr; // no cancel reaches the connection once it closes
     }
     db.Close();
+    Publish(nullptr); // nothing, when the rows were not handed over above
+}
+
+void TQueryReadAhead::Publish(std::shared_ptr<const TFbFetchedRows> rows) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (done_) return;
         if (!cancelled_) rows_ = std::move(rows);
         done_ = true;
     }

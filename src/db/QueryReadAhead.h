@@ -51,6 +51,8 @@ public:
 
 private:
     void Work(std::vector<std::string> connectParams);
+    // Ends the read with these rows (null: none), once.
+    void Publish(std::shared_ptr<const TFbFetchedRows> rows);
     void Cancel();
 
     const std::string databaseName_;

@@ -136,12 +136,11 @@ std::optional<int> LoadTrialBalance(std::vector<TBALANCE>& rows, int lastRow, st
 // Computing the items of the closing statements ahead, on a connection of their own (see
 // db/QueryReadAhead.h), while the program does its other work; the next LoadTrialBalance with the same
 // consumption-tax treatment takes the rows instead of computing them.
-// Prepare connects to the folder's user database and prepares the statement (reading metadata only):
-// call it once the data set's status allows the work. Read starts the computation for the treatment
-// `tax` on the open user database (with the prepared connection when it is that database's): call it
-// only once the data set has passed every check for the work. Nothing is computed ahead for the
-// medical-corporation layout.
-void PrepareTrialBalanceAhead(const std::string& host, const std::string& folder);
+// Prepare makes that connection to the open user database and prepares the statement (reading metadata
+// only): call it once the user database is open. Read starts the computation for the treatment `tax`
+// (preparing first when nothing was prepared for this database): call it only once the data set has
+// passed every check for the work. Nothing is computed ahead for the medical-corporation layout.
+void PrepareTrialBalanceAhead();
 void ReadTrialBalanceAhead(int tax);
 std::optional<int> LoadTrialBalanceGeneral(std::vector<TBALANCE>& rows, int lastRow,
                                            std::vector<TQSORT>& order, int tax, int lastOrder);

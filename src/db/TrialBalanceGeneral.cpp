@@ -467,9 +467,14 @@ void CalcBalanceTotalsGeneral(std::vector<TBALANCE>& rows, int lastRow, int star
     }
 }
 
-void PrepareTrialBalanceAhead(const std::string& host, const std::string& folder) {
+void PrepareTrialBalanceAhead() {
     TDM& dm = DM();
-    dm.userDbReadAhead = dm.UserDbReadAhead(host, folder, kItemsSql);
+    dm.userDbReadAhead.reset();
+    if (!dm.IBDatabaseDAT.Connected()) return;
+    // The second connection is made once this one is open: two connections opening a database that is
+    // not yet open in this process wait for each other (about a second).
+    dm.userDbReadAhead =
+        std::make_unique<TQueryReadAhead>(dm.IBDatabaseDAT.DatabaseName, dm.IBDatabaseDAT.Params, kItemsSql);
 }
 
 void ReadTrialBalanceAhead(int tax) {
@@ -482,8 +487,7 @@ void ReadTrialBalanceAhead(int tax) {
     if (prepared && prepared->DatabaseName() == dm.IBDatabaseDAT.DatabaseName &&
         prepared->Run(ItemsParams(tax)))
         return;
-    dm.userDbReadAhead =
-        std::make_unique<TQueryReadAhead>(dm.IBDatabaseDAT.DatabaseName, dm.IBDatabaseDAT.Params, kItemsSql);
+    PrepareTrialBalanceAhead();
     dm.userDbReadAhead->Run(ItemsParams(tax));
 }
 

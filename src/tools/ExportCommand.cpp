@@ -378,13 +378,13 @@ int OpenExportSession(const TExportOptions& options, TExportSession& session) {
     if (StopRequested()) return 2;
 
     // The trial balance (the one long read of the export) is computed on a connection of its own while
-    // this one records the data set and reads the rest: connected and prepared now that the data set's
-    // status allows the work, run once the data set has passed its checks.
-    PrepareTrialBalanceAhead(s.hostName, folder);
+    // this one records the data set and reads the rest: that connection is made and its statement
+    // prepared once the data set is connected, and it runs once the data set has passed its checks.
     std::string dataVersion;
-    const TDataConnectResult connect = ConnectDataSet(folder, exp.requiredVersion, dataVersion, [&] {
-        ReadTrialBalanceAhead(ExportTaxMode(options, AccInfo()));
-    });
+    TDataConnectSteps steps;
+    steps.connected = [] { PrepareTrialBalanceAhead(); };
+    steps.usable = [&] { ReadTrialBalanceAhead(ExportTaxMode(options, AccInfo())); };
+    const TDataConnectResult connect = ConnectDataSet(folder, exp.requiredVersion, dataVersion, steps);
     session.dataConnected_ = DM().IBDatabaseDAT.Connected();
     if (connect != TDataConnectResult::Usable) {
         MessageDlg(FirstLine(DataConnectQuestion(connect, exp.requiredVersion)), TMsgDlgType::Error,
