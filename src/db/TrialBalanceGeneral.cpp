@@ -25,6 +25,7 @@ constexpr const char* kItemsSql = "SELECT * FROM SP_SISANHYO_KESSAN( :TAX , :ZEN
 TQueryReadAhead::TIntegerParams ItemsParams(int tax) {
     return {{"TAX", tax}, {"ZENTAX", -1}};
 }
+
 // The row index kept for the retained-earnings carried forward when the data has no such row.
 constexpr int kNoRow = 0;
 
