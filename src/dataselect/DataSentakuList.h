@@ -156,6 +156,9 @@ public:
     // The next free "sv%.4d" folder name of the drive: the largest mirrored one plus `increment`,
     // "sv0001" when there is none.
     std::string GetNewServerFolderName(const std::string& sharedRoot, int increment);
+    // The mirror row of a shared folder before its data is read: shown as `name`, a child of a
+    // consolidated set from rowNo 1 on.
+    static TDataListRec SharedAreaRow(const std::string& folder, const std::string& name, int rowNo);
 
     // ---- Shared data (SharedData.cpp). The row's PASNAME is the shared folder, LocalPath the working
     // copy. Acquire: 1 acquired, -1 damaged or held by another computer (a read copy was taken), 0 not

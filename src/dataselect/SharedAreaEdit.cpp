@@ -189,22 +189,9 @@ void RemoveFilesNotCopied(const std::vector<TCopyPair>& pairs, const std::string
     }
 }
 
-TDataListRec AreaRow(const std::string& folder, const char* name, int rowNo) {
-    TDataListRec r;
-    r.ROWNO = rowNo;
-    r.GROUPID = AppSettings().groupId;
-    r.ENTTEXT = name;
-    r.DispText = name;
-    r.KikanText = "～";
-    r.NETDRIVE = 1;
-    r.PASNAME = folder;
-    r.GASSAN = rowNo > 0 ? 10 : 0;
-    return r;
-}
-
 // The row of a folder as its information says, or an empty area.
 TDataListRec MirrorRowOf(const std::string& folder, int rowNo) {
-    TDataListRec r = AreaRow(folder, kFreeArea, rowNo);
+    TDataListRec r = TDataSentakuListCtl::SharedAreaRow(folder, kFreeArea, rowNo);
     TDataInfomation info;
     info.connectionKind = kConnectLocal;
     if (!FileExists(JoinPath(folder, TDM::kUserDbFile)) || info.ReadIniFile(folder) != 1) return r;
@@ -253,7 +240,8 @@ TAreaResult AddSharedArea(TDataSentakuListCtl& ctl, const std::string& sharedRoo
     if (::mkdir(folder.c_str(), 0777) != 0)
         return errno == EEXIST ? Result(TAreaOutcome::Refused, "\"" + folder + "\"は既に作成されています。")
                                : Result(TAreaOutcome::Failed, failed + "\r(" + std::strerror(errno) + ")");
-    if (!ctl.UpdateServerDataListRecord(AreaRow(folder, kNewArea, 0), true, true)) {
+    if (!ctl.UpdateServerDataListRecord(TDataSentakuListCtl::SharedAreaRow(folder, kNewArea, 0), true,
+                                        true)) {
         ::rmdir(folder.c_str()); // the mirror's failure was reported; the drive is left as it was
         return Result(TAreaOutcome::Failed);
     }

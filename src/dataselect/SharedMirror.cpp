@@ -118,20 +118,6 @@ void BindGroupDrive(TFbQuery& q, const std::string& letter) {
     q.ParamByName("DRIVELETTER").SetString(letter);
 }
 
-// A placeholder row of a folder found on the drive.
-TDataListRec Placeholder(const std::string& folder, int rowNo) {
-    TDataListRec r;
-    r.ROWNO = rowNo;
-    r.GROUPID = GroupId();
-    r.ENTTEXT = kFreeArea;
-    r.DispText = kFreeArea;
-    r.KikanText = "～";
-    r.NETDRIVE = 1;
-    r.PASNAME = folder;
-    r.GASSAN = rowNo > 0 ? 10 : 0;
-    return r;
-}
-
 void InsertMirrorChild(TFbQuery& q, const TDataListRec& rec, const std::string& letter, int mirrorRec) {
     q.SetSQL(
         "INSERT INTO CHILD_SERVERDATALIST(GROUPID,DRIVELETTER,REC,ROWNO,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,"
@@ -166,6 +152,20 @@ bool Fail(const std::exception& e, const char* operation, const char* message, b
 
 } // namespace
 
+TDataListRec TDataSentakuListCtl::SharedAreaRow(const std::string& folder, const std::string& name,
+                                                int rowNo) {
+    TDataListRec r;
+    r.ROWNO = rowNo;
+    r.GROUPID = AppSettings().groupId;
+    r.ENTTEXT = name;
+    r.DispText = name;
+    r.KikanText = "～";
+    r.NETDRIVE = 1;
+    r.PASNAME = folder;
+    r.GASSAN = rowNo > 0 ? 10 : 0;
+    return r;
+}
+
 bool TDataSentakuListCtl::ServerExecute(int mode, const std::string& sharedRoot, bool descending,
                                         int sortKind) {
     if (!sharedDrive)
@@ -191,10 +191,13 @@ bool TDataSentakuListCtl::ServerExecute(int mode, const std::string& sharedRoot,
                 }
                 int rec = 0;
                 for (const auto& [folder, subs] : folders) {
-                    InsertMirrorParent(q, Placeholder(folder, 0), letter, ++rec);
+                    InsertMirrorParent(q, TDataSentakuListCtl::SharedAreaRow(folder, kFreeArea, 0), letter,
+                                       ++rec);
                     int rowNo = 0;
                     for (const std::string& sub : subs)
-                        InsertMirrorChild(q, Placeholder(JoinPath(folder, sub), ++rowNo), letter, rec);
+                        InsertMirrorChild(
+                            q, TDataSentakuListCtl::SharedAreaRow(JoinPath(folder, sub), kFreeArea, ++rowNo),
+                            letter, rec);
                 }
             });
             return true;

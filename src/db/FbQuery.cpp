@@ -574,7 +574,6 @@ const unsigned char* TFbQuery::FieldData(unsigned index, unsigned& type, int& sc
 }
 
 std::string TFbQuery::ReadBlob(const unsigned char* blobId) const {
-    if (fetched_) throw EFbError("保持した行のBLOBは読めません。", isc_dsql_field_err, -206);
     ISC_QUAD id = Load<ISC_QUAD>(blobId);
     fbapi::TStatus status;
     IBlob* blob =
